@@ -1,0 +1,109 @@
+// The headless host: no display, a virtual clock, scripted input, frame and audio capture.
+// A headless run is the same every time.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/common/frame.h"
+#include "host/host.h"
+
+namespace zarn::host {
+
+struct HeadlessOptions {
+  int desktopWidth = 1024;
+  int desktopHeight = 768;
+  int refreshRate = 60;
+  bool activateOnShow = true;
+};
+
+class HeadlessHost : public Host {
+ public:
+  HeadlessHost(const Settings& settings, const HeadlessOptions& options);
+
+  void DesktopSize(int* width, int* height) override;
+  int RefreshRate() override { return options_.refreshRate; }
+  bool OpenWindow(const char* title, int width, int height) override;
+  void ShowWindow(bool shown) override;
+  void ResizeWindow(int, int) override {}
+  void CloseWindow() override;
+  void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
+  void Present(const Frame& frame, bool wait) override;
+  void WaitVerticalBlank() override;
+  long PresentedFrames() override { return presented_; }
+
+  bool PollEvent(Event* event) override;
+  void WaitEvent() override;
+  void Keyboard(uint8_t keys[256]) override;
+  void Mouse(MouseState* state) override;
+  void Joystick(JoystickState* state) override;
+
+  uint32_t Milliseconds() override;
+  void SleepMs(uint32_t ms) override;
+
+  bool OpenAudio(int rate, int channels, AudioCallback callback, void* user) override;
+  void CloseAudio() override;
+  void LockAudio() override { ++audioLocks_; }
+  void UnlockAudio() override;
+
+  // Test controls.
+  void Queue(const Event& event);  // delivered now, input state updated at once
+  uint64_t Now() const { return micros_; }
+  void SetClockMs(uint32_t ms);
+  uint64_t Slept() const { return slept_; }
+  long SleepCalls() const { return sleepCalls_; }
+  long WaitCalls() const { return waitCalls_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  const std::vector<uint8_t>& LastFrameBytes() const { return lastFrame_; }
+  const Frame& LastFrame() const { return lastFrameView_; }
+  std::vector<int16_t> TakeAudio();
+  int AudioRate() const { return audioRate_; }
+  int AudioChannels() const { return audioChannels_; }
+
+ private:
+  struct ScriptEvent {
+    long frame;
+    Event event;
+  };
+  void LoadScript(const std::string& path);
+  void ReleaseScript();  // moves due script events into the queue
+  void Advance(uint64_t micros);
+  void PullAudio();
+  void Apply(const Event& event);
+
+  Settings settings_;
+  HeadlessOptions options_;
+  FrameCapture capture_;
+  bool windowOpen_ = false;
+  bool shown_ = false;
+  bool cursorVisible_ = true;
+  bool closeSent_ = false;
+  long presented_ = 0;
+  std::vector<uint8_t> lastFrame_;
+  Frame lastFrameView_;
+  std::vector<uint32_t> lastPalette_;
+
+  std::deque<Event> queue_;
+  std::deque<ScriptEvent> script_;
+
+  uint8_t keys_[256] = {};
+  MouseState mouse_;
+  JoystickState joystick_;
+
+  uint64_t micros_ = 0;
+  uint64_t slept_ = 0;
+  long sleepCalls_ = 0;
+  long waitCalls_ = 0;
+
+  AudioCallback audioCallback_ = nullptr;
+  void* audioUser_ = nullptr;
+  int audioRate_ = 0;
+  int audioChannels_ = 0;
+  int audioLocks_ = 0;
+  uint64_t audioFramesPulled_ = 0;
+  uint64_t audioStartMicros_ = 0;
+  std::vector<int16_t> audio_;
+};
+
+}  // namespace zarn::host

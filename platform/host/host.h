@@ -1,0 +1,124 @@
+// The one interface between the platform stand-in and the real machine. Two backends sit
+// behind it: sdl/ (a real window, keyboard, mouse, joystick and audio device) and headless/
+// (memory only: virtual clock, scripted input, frame and audio capture). Nothing above
+// platform/ sees this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zarn::host {
+
+// Host settings come from the environment (see README).
+struct Settings {
+  bool headless = false;     // ZARN_HOST=headless
+  bool windowed = false;     // ZARN_WINDOWED=1
+  long frames = -1;          // ZARN_FRAMES=N: close the program after N presented frames
+  std::string captureDir;    // ZARN_CAPTURE=DIR
+  long captureEvery = 1;     // ZARN_CAPTURE_EVERY=K
+  std::string inputScript;   // ZARN_INPUT=FILE (headless)
+  int pixelFormat = 565;     // ZARN_PIXEL_FORMAT: 565 or 555
+  bool debugOutput = false;  // ZARN_DEBUG=1: debugger output goes to standard error
+};
+Settings ReadSettings();
+
+enum class PixelLayout { Indexed8, Rgb555, Rgb565, Rgb888, Xrgb8888 };
+
+// A view of pixels to show: the part `region` of a buffer, rows top down.
+struct Frame {
+  const void* pixels = nullptr;
+  int width = 0;  // buffer size
+  int height = 0;
+  long pitch = 0;  // bytes per row
+  PixelLayout layout = PixelLayout::Rgb565;
+  const uint32_t* palette = nullptr;                       // 256 entries 0x00RRGGBB, for Indexed8
+  int regionX = 0, regionY = 0, regionW = 0, regionH = 0;  // part to show (all of it when 0)
+};
+
+enum class EventKind {
+  Activate,     // value: 1 gained, 0 lost
+  Close,        // the window is asked to close from outside
+  KeyDown,      // code: platform scan code; value: 1 when auto-repeat
+  KeyUp,        // code: platform scan code
+  MouseMove,    // x, y: cursor on the virtual screen; dx, dy: relative motion
+  MouseButton,  // code: 0 left, 1 right, 2 middle, 3.. extra; value: 1 down, 0 up
+  MouseWheel,   // value: wheel delta in units of 120 per notch
+  JoyAxis,      // code: axis index; value: -32768..32767
+  JoyButton,    // code: button index; value: 1 down, 0 up
+  JoyAdded,
+  JoyRemoved,
+};
+
+struct Event {
+  EventKind kind = EventKind::Close;
+  int code = 0;
+  int value = 0;
+  int x = 0, y = 0;
+  int dx = 0, dy = 0;
+};
+
+// Polled input state, by platform scan code (bit 7 set = down).
+struct MouseState {
+  int x = 0, y = 0;             // cursor on the virtual screen
+  long accumX = 0, accumY = 0;  // relative motion not yet taken
+  long accumWheel = 0;          // wheel delta not yet taken
+  uint8_t buttons[8] = {};      // bit 7 set = down
+};
+
+struct JoystickState {
+  bool present = false;
+  int axisCount = 0, buttonCount = 0, hatCount = 0;
+  int axes[8] = {};          // -32768..32767
+  uint8_t buttons[32] = {};  // bit 7 set = down
+  int hats[4] = {};          // -1 centred, else hundredths of degrees clockwise from north
+  char name[64] = {};
+};
+
+using AudioCallback = void (*)(void* user, int16_t* out, int frames);  // interleaved S16
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Display.
+  virtual void DesktopSize(int* width, int* height) = 0;
+  virtual int RefreshRate() = 0;  // Hz
+  virtual bool OpenWindow(const char* title, int width, int height) = 0;
+  virtual void ShowWindow(bool shown) = 0;
+  virtual void ResizeWindow(int width, int height) = 0;  // the program's idea of its client area
+  virtual void CloseWindow() = 0;
+  virtual void SetCursorVisible(bool visible) = 0;
+  // Shows a frame. `wait`: pace to the display's refresh (the vertical blank).
+  virtual void Present(const Frame& frame, bool wait) = 0;
+  virtual void WaitVerticalBlank() = 0;
+  virtual long PresentedFrames() = 0;
+
+  // Events and input state. PollEvent never blocks; WaitEvent blocks until an event waits.
+  virtual bool PollEvent(Event* event) = 0;
+  virtual void WaitEvent() = 0;
+  virtual void Keyboard(uint8_t keys[256]) = 0;
+  virtual void Mouse(MouseState* state) = 0;  // takes the accumulated motion and wheel
+  virtual void Joystick(JoystickState* state) = 0;
+
+  // Time.
+  virtual uint32_t Milliseconds() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+
+  // Audio: the callback is pulled for 16-bit samples.
+  virtual bool OpenAudio(int rate, int channels, AudioCallback callback, void* user) = 0;
+  virtual void CloseAudio() = 0;
+  virtual void LockAudio() = 0;
+  virtual void UnlockAudio() = 0;
+};
+
+// The process's host, made on first use from the settings.
+Host& Get();
+const Settings& CurrentSettings();
+
+// Replaces the process's host (tests). Takes ownership.
+void Install(Host* host, const Settings& settings);
+
+Host* MakeSdlHost(const Settings& settings);
+Host* MakeHeadlessHost(const Settings& settings);
+
+}  // namespace zarn::host

@@ -1,0 +1,496 @@
+// The SDL host: one real window (full-screen desktop, or a resizable window with
+// ZARN_WINDOWED=1), its events, keyboard, mouse, the first joystick and the audio device.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "host/common/frame.h"
+#include "host/host.h"
+#include "host/sdl/scancodes.h"
+
+namespace zarn::host {
+namespace {
+
+Uint32 TextureFormat(PixelLayout layout) {
+  switch (layout) {
+    case PixelLayout::Rgb555: return SDL_PIXELFORMAT_RGB555;
+    case PixelLayout::Rgb565: return SDL_PIXELFORMAT_RGB565;
+    case PixelLayout::Rgb888: return SDL_PIXELFORMAT_BGR24;  // bytes in memory: blue, green, red
+    case PixelLayout::Xrgb8888:
+    case PixelLayout::Indexed8:  // converted through the palette first
+      return SDL_PIXELFORMAT_RGB888;
+  }
+  return SDL_PIXELFORMAT_RGB565;
+}
+
+class SdlHost : public Host {
+ public:
+  explicit SdlHost(const Settings& settings)
+      : settings_(settings), capture_(settings.captureDir, settings.captureEvery) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      videoError_ = SDL_GetError();
+    } else {
+      videoReady_ = true;
+      if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) joystickReady_ = true;
+    }
+    SDL_DisplayMode mode;
+    if (videoReady_ && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+      desktopW_ = mode.w;
+      desktopH_ = mode.h;
+      if (mode.refresh_rate > 0) refresh_ = mode.refresh_rate;
+    }
+    clientW_ = desktopW_;
+    clientH_ = desktopH_;
+    mouse_.x = desktopW_ / 2;
+    mouse_.y = desktopH_ / 2;
+    frequency_ = SDL_GetPerformanceFrequency();
+  }
+
+  ~SdlHost() override {
+    CloseAudio();
+    CloseWindow();
+    if (joystick_) SDL_JoystickClose(joystick_);
+    SDL_Quit();
+  }
+
+  void DesktopSize(int* width, int* height) override {
+    *width = desktopW_;
+    *height = desktopH_;
+  }
+  int RefreshRate() override { return refresh_; }
+
+  bool OpenWindow(const char* title, int width, int height) override {
+    if (window_) return true;
+    if (!videoReady_) {
+      std::fprintf(stderr,
+                   "zarn: cannot open a display (%s); set ZARN_HOST=headless to run without "
+                   "one\n",
+                   videoError_.c_str());
+      return false;
+    }
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    int w = width, h = height;
+    if (settings_.windowed) {
+      flags |= SDL_WINDOW_RESIZABLE;
+      w = std::min(960, desktopW_);
+      h = std::min(720, desktopH_);
+    } else {
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP;
+    }
+    window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               w, h, flags);
+    if (!window_) {
+      std::fprintf(stderr,
+                   "zarn: cannot open a window (%s); set ZARN_HOST=headless to run without one\n",
+                   SDL_GetError());
+      return false;
+    }
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      std::fprintf(stderr, "zarn: cannot draw into the window (%s)\n", SDL_GetError());
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      return false;
+    }
+    clientW_ = width;
+    clientH_ = height;
+    return true;
+  }
+
+  void ShowWindow(bool shown) override {
+    if (!window_) return;
+    if (shown) {
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+      // Black until the program presents its first frame.
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderPresent(renderer_);
+    } else {
+      SDL_HideWindow(window_);
+    }
+  }
+
+  void ResizeWindow(int width, int height) override {
+    if (width > 0 && height > 0) {
+      clientW_ = width;
+      clientH_ = height;
+    }
+  }
+
+  void CloseWindow() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+  void SetCursorVisible(bool visible) override {
+    if (videoReady_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void Present(const Frame& frame, bool wait) override {
+    if (wait) WaitVerticalBlank();
+    ++presented_;
+    capture_.OnPresent(frame, presented_);
+    if (renderer_ && frame.pixels && frame.width > 0 && frame.height > 0) Show(frame);
+    if (settings_.frames >= 0 && presented_ >= settings_.frames && !closeSent_) {
+      closeSent_ = true;
+      Event e;
+      e.kind = EventKind::Close;
+      pending_.push_back(e);
+    }
+  }
+
+  void WaitVerticalBlank() override {
+    // Paces to the display's refresh whether or not the renderer's vertical sync works.
+    const Uint64 period = frequency_ / static_cast<Uint64>(refresh_ > 0 ? refresh_ : 60);
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (nextBlank_ == 0 || now > nextBlank_ + period) nextBlank_ = now;
+    while (now < nextBlank_) {
+      Uint64 left = nextBlank_ - now;
+      Uint32 ms = static_cast<Uint32>(left * 1000 / frequency_);
+      if (ms > 1) SDL_Delay(ms - 1);
+      now = SDL_GetPerformanceCounter();
+    }
+    nextBlank_ += period;
+  }
+
+  long PresentedFrames() override { return presented_; }
+
+  bool PollEvent(Event* event) override {
+    Pump();
+    if (pending_.empty()) return false;
+    *event = pending_.front();
+    pending_.pop_front();
+    return true;
+  }
+
+  void WaitEvent() override {
+    Pump();
+    while (pending_.empty()) {
+      if (!videoReady_) {
+        Event e;
+        e.kind = EventKind::Close;
+        pending_.push_back(e);
+        break;
+      }
+      SDL_WaitEventTimeout(nullptr, 500);
+      Pump();
+    }
+  }
+
+  void Keyboard(uint8_t keys[256]) override {
+    Pump();
+    std::memcpy(keys, keys_, 256);
+  }
+
+  void Mouse(MouseState* state) override {
+    Pump();
+    *state = mouse_;
+    mouse_.accumX = mouse_.accumY = mouse_.accumWheel = 0;
+  }
+
+  void Joystick(JoystickState* state) override {
+    Pump();
+    *state = joyState_;
+  }
+
+  uint32_t Milliseconds() override { return SDL_GetTicks(); }
+  void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
+
+  bool OpenAudio(int rate, int channels, AudioCallback callback, void* user) override {
+    if (audio_) CloseAudio();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "zarn: no audio device (%s)\n", SDL_GetError());
+      return false;
+    }
+    audioCallback_ = callback;
+    audioUser_ = user;
+    audioChannels_ = channels;
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(channels);
+    want.samples = 1024;
+    want.callback = &SdlHost::AudioThunk;
+    want.userdata = this;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!audio_) {
+      std::fprintf(stderr, "zarn: cannot open the audio device (%s)\n", SDL_GetError());
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+    return true;
+  }
+
+  void CloseAudio() override {
+    if (!audio_) return;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  void LockAudio() override {
+    if (audio_) SDL_LockAudioDevice(audio_);
+  }
+  void UnlockAudio() override {
+    if (audio_) SDL_UnlockAudioDevice(audio_);
+  }
+
+ private:
+  static void AudioThunk(void* user, Uint8* stream, int len) {
+    auto* self = static_cast<SdlHost*>(user);
+    int frames = len / (2 * self->audioChannels_);
+    self->audioCallback_(self->audioUser_, reinterpret_cast<int16_t*>(stream), frames);
+  }
+
+  void Show(const Frame& frame) {
+    int rx = frame.regionX, ry = frame.regionY, rw = frame.regionW, rh = frame.regionH;
+    if (rw <= 0 || rh <= 0) {
+      rx = ry = 0;
+      rw = frame.width;
+      rh = frame.height;
+    }
+    Uint32 format = TextureFormat(frame.layout);
+    if (!texture_ || texW_ != frame.width || texH_ != frame.height || texFormat_ != format) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                   frame.height);
+      texW_ = frame.width;
+      texH_ = frame.height;
+      texFormat_ = format;
+      if (!texture_) return;
+    }
+    if (frame.layout == PixelLayout::Indexed8) {
+      converted_.resize(static_cast<size_t>(frame.width) * frame.height);
+      const uint8_t* src = static_cast<const uint8_t*>(frame.pixels);
+      for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+          uint8_t i = src[y * frame.pitch + x];
+          converted_[static_cast<size_t>(y) * frame.width + x] =
+              frame.palette ? frame.palette[i] : i * 0x010101u;
+        }
+      SDL_UpdateTexture(texture_, nullptr, converted_.data(), frame.width * 4);
+    } else {
+      SDL_UpdateTexture(texture_, nullptr, frame.pixels, static_cast<int>(frame.pitch));
+    }
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    // Fit the picture into the window with its aspect kept.
+    SDL_Rect dst{0, 0, outW, outH};
+    if (static_cast<long>(outW) * rh > static_cast<long>(outH) * rw) {
+      dst.w = static_cast<int>(static_cast<long>(outH) * rw / rh);
+      dst.x = (outW - dst.w) / 2;
+    } else {
+      dst.h = static_cast<int>(static_cast<long>(outW) * rh / rw);
+      dst.y = (outH - dst.h) / 2;
+    }
+    SDL_Rect src{rx, ry, rw, rh};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, &src, &dst);
+    SDL_RenderPresent(renderer_);
+    shown_ = {rx, ry, rw, rh};
+    shownDst_ = dst;
+  }
+
+  // Window pixels to the program's screen coordinates.
+  void ToScreen(int wx, int wy, int* sx, int* sy) {
+    int winW = 1, winH = 1, outW = 1, outH = 1;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    long px = winW > 0 ? static_cast<long>(wx) * outW / winW : wx;
+    long py = winH > 0 ? static_cast<long>(wy) * outH / winH : wy;
+    SDL_Rect src = shown_.w > 0 ? shown_ : SDL_Rect{0, 0, clientW_, clientH_};
+    SDL_Rect dst = shownDst_.w > 0 ? shownDst_ : SDL_Rect{0, 0, outW, outH};
+    long x = src.x + (px - dst.x) * src.w / std::max(1, dst.w);
+    long y = src.y + (py - dst.y) * src.h / std::max(1, dst.h);
+    *sx = static_cast<int>(std::clamp<long>(x, src.x, src.x + src.w - 1));
+    *sy = static_cast<int>(std::clamp<long>(y, src.y, src.y + src.h - 1));
+  }
+
+  void Pump() {
+    if (!videoReady_) return;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      Event e;
+      switch (ev.type) {
+        case SDL_QUIT:
+          e.kind = EventKind::Close;
+          pending_.push_back(e);
+          break;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+              ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            bool active = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if (active != active_) {
+              active_ = active;
+              e.kind = EventKind::Activate;
+              e.value = active ? 1 : 0;
+              pending_.push_back(e);
+            }
+          } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+            e.kind = EventKind::Close;
+            pending_.push_back(e);
+          }
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          int scan = PlatformScanCode(ev.key.keysym.scancode);
+          if (scan == 0) break;
+          bool down = ev.type == SDL_KEYDOWN;
+          keys_[scan] = down ? 0x80 : 0;
+          e.kind = down ? EventKind::KeyDown : EventKind::KeyUp;
+          e.code = scan;
+          e.value = ev.key.repeat ? 1 : 0;
+          pending_.push_back(e);
+          break;
+        }
+        case SDL_MOUSEMOTION:
+          mouse_.accumX += ev.motion.xrel;
+          mouse_.accumY += ev.motion.yrel;
+          if (window_) ToScreen(ev.motion.x, ev.motion.y, &mouse_.x, &mouse_.y);
+          e.kind = EventKind::MouseMove;
+          e.x = mouse_.x;
+          e.y = mouse_.y;
+          e.dx = ev.motion.xrel;
+          e.dy = ev.motion.yrel;
+          pending_.push_back(e);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          int button = -1;
+          switch (ev.button.button) {
+            case SDL_BUTTON_LEFT: button = 0; break;
+            case SDL_BUTTON_RIGHT: button = 1; break;
+            case SDL_BUTTON_MIDDLE: button = 2; break;
+            case SDL_BUTTON_X1: button = 3; break;
+            case SDL_BUTTON_X2: button = 4; break;
+            default: break;
+          }
+          if (button < 0) break;
+          bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+          mouse_.buttons[button] = down ? 0x80 : 0;
+          e.kind = EventKind::MouseButton;
+          e.code = button;
+          e.value = down;
+          pending_.push_back(e);
+          break;
+        }
+        case SDL_MOUSEWHEEL: {
+          int delta = ev.wheel.y * 120;
+          if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+          mouse_.accumWheel += delta;
+          e.kind = EventKind::MouseWheel;
+          e.value = delta;
+          pending_.push_back(e);
+          break;
+        }
+        case SDL_JOYDEVICEADDED:
+          if (!joystick_ && joystickReady_) {
+            joystick_ = SDL_JoystickOpen(ev.jdevice.which);
+            if (joystick_) {
+              joyId_ = SDL_JoystickInstanceID(joystick_);
+              joyState_ = JoystickState{};
+              joyState_.present = true;
+              joyState_.axisCount = std::min(SDL_JoystickNumAxes(joystick_), 8);
+              joyState_.buttonCount = std::min(SDL_JoystickNumButtons(joystick_), 32);
+              joyState_.hatCount = std::min(SDL_JoystickNumHats(joystick_), 4);
+              for (int& hat : joyState_.hats) hat = -1;
+              const char* name = SDL_JoystickName(joystick_);
+              std::snprintf(joyState_.name, sizeof joyState_.name, "%s", name ? name : "Joystick");
+              e.kind = EventKind::JoyAdded;
+              pending_.push_back(e);
+            }
+          }
+          break;
+        case SDL_JOYDEVICEREMOVED:
+          if (joystick_ && ev.jdevice.which == joyId_) {
+            SDL_JoystickClose(joystick_);
+            joystick_ = nullptr;
+            joyState_ = JoystickState{};
+            e.kind = EventKind::JoyRemoved;
+            pending_.push_back(e);
+          }
+          break;
+        case SDL_JOYAXISMOTION:
+          if (joystick_ && ev.jaxis.which == joyId_ && ev.jaxis.axis < 8) {
+            joyState_.axes[ev.jaxis.axis] = ev.jaxis.value;
+            e.kind = EventKind::JoyAxis;
+            e.code = ev.jaxis.axis;
+            e.value = ev.jaxis.value;
+            pending_.push_back(e);
+          }
+          break;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+          if (joystick_ && ev.jbutton.which == joyId_ && ev.jbutton.button < 32) {
+            bool down = ev.type == SDL_JOYBUTTONDOWN;
+            joyState_.buttons[ev.jbutton.button] = down ? 0x80 : 0;
+            e.kind = EventKind::JoyButton;
+            e.code = ev.jbutton.button;
+            e.value = down;
+            pending_.push_back(e);
+          }
+          break;
+        case SDL_JOYHATMOTION:
+          if (joystick_ && ev.jhat.which == joyId_ && ev.jhat.hat < 4) {
+            static const int kAngles[16] = {-1,    0,     9000, 4500, 18000, -1, 13500, -1,
+                                            27000, 31500, -1,   -1,   22500, -1, -1,    -1};
+            joyState_.hats[ev.jhat.hat] = kAngles[ev.jhat.value & 15];
+          }
+          break;
+        default: break;
+      }
+    }
+  }
+
+  Settings settings_;
+  FrameCapture capture_;
+  bool videoReady_ = false;
+  bool joystickReady_ = false;
+  std::string videoError_;
+  int desktopW_ = 1024, desktopH_ = 768, refresh_ = 60;
+  int clientW_ = 0, clientH_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texW_ = 0, texH_ = 0;
+  Uint32 texFormat_ = 0;
+  std::vector<uint32_t> converted_;
+  SDL_Rect shown_{0, 0, 0, 0};
+  SDL_Rect shownDst_{0, 0, 0, 0};
+  bool active_ = false;
+  bool closeSent_ = false;
+  long presented_ = 0;
+  Uint64 frequency_ = 1;
+  Uint64 nextBlank_ = 0;
+  std::deque<Event> pending_;
+  uint8_t keys_[256] = {};
+  MouseState mouse_;
+  SDL_Joystick* joystick_ = nullptr;
+  SDL_JoystickID joyId_ = -1;
+  JoystickState joyState_;
+  SDL_AudioDeviceID audio_ = 0;
+  AudioCallback audioCallback_ = nullptr;
+  void* audioUser_ = nullptr;
+  int audioChannels_ = 2;
+};
+
+}  // namespace
+
+Host* MakeSdlHost(const Settings& settings) { return new SdlHost(settings); }
+
+}  // namespace zarn::host

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Zarn need, only those
+# that are missing. Usage: scripts/setup.sh [run|test]  (default: test, which is everything)
+set -euo pipefail
+what=${1:-test}
+
+build=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libfreetype-dev
+       libfontconfig-dev fonts-dejavu-core)
+tests=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick
+       clang libclang-rt-14-dev)
+
+packages=("${build[@]}")
+[ "$what" = test ] && packages+=("${tests[@]}")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
