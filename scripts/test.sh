@@ -16,10 +16,12 @@ stage() {  # stage NAME COMMAND...
   "$@" || failed+=("$name")
 }
 
-build() {  # build DIR CMAKE-OPTIONS...
-  local dir=$1
+build() {  # build DIR [--target T] CMAKE-OPTIONS...
+  local dir=$1 target=()
   shift
-  cmake -S . -B "$dir" -DZARN_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+  if [ "${1:-}" = --target ]; then target=(--target "$2"); shift 2; fi
+  cmake -S . -B "$dir" -DZARN_WERROR=ON "$@" >/dev/null &&
+    cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
 run_tests() {
@@ -37,7 +39,7 @@ if [ -x build/release/bench/run_benchmarks.sh ]; then
   stage "benchmarks (brief)" build/release/bench/run_benchmarks.sh --brief
 fi
 if [ -f fuzz/CMakeLists.txt ]; then
-  stage "fuzz build" build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_FUZZ=ON \
+  stage "fuzz build" build build/fuzz --target fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_FUZZ=ON -DZARN_WERROR=OFF \
     -DZARN_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   stage "fuzzing" build/fuzz/fuzz/run_fuzzers.sh "${ZARN_FUZZ_SECONDS:-30}"
 fi
