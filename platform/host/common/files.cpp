@@ -1,0 +1,91 @@
+// POSIX file calls behind the platform's file services.
+#include "host/common/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace zarn::host {
+
+int OpenFile(const char* path, bool read, bool write, FileCreate create) {
+  if (!path || !*path || (!read && !write)) return -1;
+  int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+  switch (create) {
+    case FileCreate::New: flags |= O_CREAT | O_EXCL; break;
+    case FileCreate::Always: flags |= O_CREAT | O_TRUNC; break;
+    case FileCreate::Existing: break;
+    case FileCreate::OpenOrCreate: flags |= O_CREAT; break;
+    case FileCreate::Truncate: flags |= O_TRUNC; break;
+  }
+  // Truncating a file opened only for reading is undefined in POSIX: refuse it.
+  if (!write && (flags & O_TRUNC)) return -1;
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void CloseFile(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+int64_t ReadFully(int fd, void* buffer, size_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    // One call moves at most about 2 GiB; loop for the rest.
+    size_t part = count - done;
+    if (part > (1u << 30)) part = 1u << 30;
+    ssize_t got = ::read(fd, out + done, part);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t WriteFully(int fd, const void* buffer, size_t count) {
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    size_t part = count - done;
+    if (part > (1u << 30)) part = 1u << 30;
+    ssize_t put = ::write(fd, in + done, part);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (put == 0) return -1;  // no progress: the device is full
+    done += static_cast<size_t>(put);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t SeekFile(int fd, int64_t offset, SeekFrom from) {
+  int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+  off_t result = ::lseek(fd, static_cast<off_t>(offset), whence);
+  return result < 0 ? -1 : static_cast<int64_t>(result);
+}
+
+int64_t FileLength(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool RemoveFile(const char* path) { return path && *path && ::unlink(path) == 0; }
+
+}  // namespace zarn::host

@@ -1,0 +1,34 @@
+// Plain file access on the real machine (POSIX), for the platform's file services. Reads and
+// writes move the whole count unless the file ends or the call fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zarn::host {
+
+enum class FileCreate {
+  New,           // create; fail when the file exists
+  Always,        // create or truncate
+  Existing,      // open; fail when the file is missing
+  OpenOrCreate,  // open, creating it empty when missing; never truncates
+  Truncate,      // open an existing file and truncate it
+};
+
+// A descriptor, or -1. Directories and other non-regular files are refused.
+int OpenFile(const char* path, bool read, bool write, FileCreate create);
+void CloseFile(int fd);
+
+// Bytes moved (fewer only at the end of the file), or -1 on failure.
+int64_t ReadFully(int fd, void* buffer, size_t count);
+int64_t WriteFully(int fd, const void* buffer, size_t count);
+
+enum class SeekFrom { Start, Current, End };
+// The new position, or -1 (a negative result position fails and leaves the position).
+int64_t SeekFile(int fd, int64_t offset, SeekFrom from);
+// The length, or -1.
+int64_t FileLength(int fd);
+
+bool RemoveFile(const char* path);
+
+}  // namespace zarn::host
