@@ -1,0 +1,10 @@
+// Everything the engine offers, for programs that want it all in one include.
+#pragma once
+
+#include "display/ZarnCList.h"
+#include "display/ZarnDirectDraw.h"
+#include "display/ZarnScreen.h"
+#include "display/ZarnSurface.h"
+#include "image/ZarnFile.h"
+#include "image/ZarnImage.h"
+#include "input/ZarnInput.h"
