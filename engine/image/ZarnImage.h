@@ -24,8 +24,8 @@ class ZarnImage {
   virtual ~ZarnImage() = default;
 
   int DetectImageType(int size, const BYTE* data);
-  IDirectDrawSurface7* Decode(IDirectDraw7* directDraw, int size, const BYTE* data,
-                              BYTE memoryType, int imageType);
+  IDirectDrawSurface7* Decode(IDirectDraw7* directDraw, int size, const BYTE* data, BYTE memoryType,
+                              int imageType);
 
   IDirectDrawSurface7* ReadImage(IDirectDraw7* directDraw, int size, const BYTE* data,
                                  BYTE memoryType, int imageType);
@@ -33,6 +33,6 @@ class ZarnImage {
                                  int imageType);
   IDirectDrawSurface7* ReadImage(IDirectDraw7* directDraw, int size, ZarnFile* file,
                                  BYTE memoryType, int imageType);
-  IDirectDrawSurface7* ReadImage(IDirectDraw7* directDraw, int size, FILE* stream,
-                                 BYTE memoryType, int imageType);
+  IDirectDrawSurface7* ReadImage(IDirectDraw7* directDraw, int size, FILE* stream, BYTE memoryType,
+                                 int imageType);
 };

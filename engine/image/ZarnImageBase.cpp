@@ -1,0 +1,125 @@
+#include "image/ZarnImageBase.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+int gMaxSide = 32768;
+int64_t gMaxBytes = int64_t{256} << 20;
+}  // namespace
+
+ZarnImageBase::ZarnImageBase()
+    : bitmapInfo(nullptr),
+      width(0),
+      height(0),
+      bitsPerPixel(0),
+      pixels(nullptr),
+      topDown(0),
+      colorUsage(DIB_RGB_COLORS),
+      surface(nullptr),
+      pixelBytes(0) {}
+
+ZarnImageBase::~ZarnImageBase() { FreeBuffers(); }
+
+int64_t ZarnImageBase::RowBytes(int64_t w, int bits) {
+  if (w <= 0 || bits <= 0) return 0;
+  return (w * bits + 31) / 32 * 4;
+}
+
+bool ZarnImageBase::WithinLimits(int64_t w, int64_t h, int bits) {
+  if (w <= 0 || h <= 0 || bits <= 0 || w > gMaxSide || h > gMaxSide) return false;
+  return RowBytes(w, bits) * h <= gMaxBytes;
+}
+
+void ZarnImageBase::SetLimits(int maxSide, int64_t maxBytes) {
+  gMaxSide = maxSide;
+  gMaxBytes = maxBytes;
+}
+int ZarnImageBase::MaxSide() { return gMaxSide; }
+int64_t ZarnImageBase::MaxBytes() { return gMaxBytes; }
+
+bool ZarnImageBase::AllocPixels(int w, int h, BYTE bits) {
+  if (!WithinLimits(w, h, bits)) return false;
+  width = w;
+  height = h;
+  bitsPerPixel = bits;
+  return AllocBuffer(RowBytes(w, bits) * h);
+}
+
+bool ZarnImageBase::AllocBuffer(int64_t size) {
+  FreeBuffers();
+  if (size <= 0 || size > gMaxBytes) return false;
+  // Zeroed, so that no undecoded byte ever shows uninitialised memory.
+  pixels = new (std::nothrow) BYTE[static_cast<size_t>(size)]();
+  if (!pixels) return false;
+  pixelBytes = static_cast<size_t>(size);
+  return true;
+}
+
+bool ZarnImageBase::CreateBitmapInfo() {
+  delete[] reinterpret_cast<BYTE*>(bitmapInfo);
+  bitmapInfo = reinterpret_cast<BITMAPINFO*>(new (std::nothrow) BYTE[kBitmapInfoBytes]());
+  if (!bitmapInfo) return false;
+  BITMAPINFOHEADER& h = bitmapInfo->bmiHeader;
+  h.biSize = 40;
+  h.biWidth = width;
+  h.biHeight = topDown ? -height : height;
+  h.biPlanes = 1;
+  h.biBitCount = bitsPerPixel;
+  h.biCompression = BI_RGB;
+  return true;
+}
+
+bool ZarnImageBase::CreateSurface(IDirectDraw7* directDraw, BYTE memoryType) {
+  surface = nullptr;
+  if (!directDraw || width <= 0 || height <= 0) return false;
+  DDSURFACEDESC2 desc;
+  std::memset(&desc, 0, sizeof(desc));
+  desc.dwSize = sizeof(desc);
+  desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+  desc.dwHeight = static_cast<DWORD>(height);
+  desc.dwWidth = static_cast<DWORD>(width);
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  if (memoryType == 0) desc.ddsCaps.dwCaps |= DDSCAPS_VIDEOMEMORY;
+  if (memoryType == 1) desc.ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
+  if (FAILED(directDraw->CreateSurface(&desc, &surface, nullptr)) || !surface) {
+    surface = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool ZarnImageBase::TransferTo(const BITMAPINFO* header) {
+  if (!surface) return false;
+  HDC dc = nullptr;
+  // A surface that refuses its device context is returned undrawn.
+  if (FAILED(surface->GetDC(&dc)) || !dc) return true;
+  int rows = StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, pixels, header, colorUsage,
+                           SRCCOPY);
+  surface->ReleaseDC(dc);
+  // GDI_ERROR is negative; the stand-in also reports a refused transfer as 0 rows.
+  return rows > 0;
+}
+
+void ZarnImageBase::DropSurface() {
+  if (surface) surface->Release();
+  surface = nullptr;
+}
+
+IDirectDrawSurface7* ZarnImageBase::CopyToSurface() {
+  bool drawn = TransferTo(bitmapInfo);
+  FreeBuffers();
+  if (!drawn) DropSurface();
+  IDirectDrawSurface7* result = surface;
+  surface = nullptr;  // the caller's from now on
+  return result;
+}
+
+int ZarnImageBase::FreeBuffers() {
+  delete[] pixels;
+  pixels = nullptr;
+  pixelBytes = 0;
+  delete[] reinterpret_cast<BYTE*>(bitmapInfo);
+  bitmapInfo = nullptr;
+  return 1;
+}

@@ -1,0 +1,234 @@
+#include "image/ZarnImageTGA.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kHeaderBytes = 18;
+constexpr char kFooterSignature[] = "TRUEVISION-XFILE";
+
+bool IsGrey(int imageType) { return imageType == 3 || imageType == 11; }
+bool IsRunLength(int imageType) { return imageType >= 9 && imageType <= 11; }
+
+// One file pixel of depth bits into the bitmap: 1 byte (index) or 3 bytes (blue, green, red).
+template <int Depth, bool Grey>
+inline void ConvertPixel(BYTE* out, const BYTE* in) {
+  if constexpr (Depth == 8) {
+    out[0] = in[0];
+  } else if constexpr (Depth == 16 && Grey) {  // grey and alpha
+    out[0] = out[1] = out[2] = in[0];
+  } else if constexpr (Depth == 16) {  // 5-5-5, bit 15 ignored
+    const unsigned v = in[0] | in[1] << 8;
+    out[0] = static_cast<BYTE>((v & 31) << 3);
+    out[1] = static_cast<BYTE>(((v >> 5) & 31) << 3);
+    out[2] = static_cast<BYTE>(((v >> 10) & 31) << 3);
+  } else {  // 24 and 32 bits: blue, green, red; alpha dropped
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+  }
+}
+
+// Decodes total pixels of run-length packets into rows of rowBytes; packets run across row
+// ends and stop at the last pixel. False when the data ends first.
+template <int Depth, bool Grey>
+bool RunLength(const BYTE* data, int64_t size, int64_t pos, BYTE* pixels, int64_t rowBytes,
+               int width, int height) {
+  constexpr int in = Depth / 8;
+  constexpr int out = Depth == 8 ? 1 : 3;
+  const int64_t total = int64_t{width} * height;
+  int64_t done = 0;
+  int column = 0;
+  BYTE* row = pixels;
+  while (done < total) {
+    if (pos >= size) return false;
+    const BYTE h = data[pos++];
+    int64_t n = (h & 0x7F) + 1;
+    if (n > total - done) n = total - done;
+    if (h & 0x80) {
+      if (size - pos < in) return false;
+      BYTE value[3];
+      ConvertPixel<Depth, Grey>(value, data + pos);
+      pos += in;
+      for (int64_t k = 0; k < n; ++k) {
+        std::memcpy(row + column * out, value, out);
+        if (++column == width) {
+          column = 0;
+          row += rowBytes;
+        }
+      }
+    } else {
+      if (size - pos < n * in) return false;
+      for (int64_t k = 0; k < n; ++k, pos += in) {
+        ConvertPixel<Depth, Grey>(row + column * out, data + pos);
+        if (++column == width) {
+          column = 0;
+          row += rowBytes;
+        }
+      }
+    }
+    done += n;
+  }
+  return true;
+}
+
+template <int Depth, bool Grey>
+void Raw(const BYTE* data, BYTE* pixels, int64_t rowBytes, int width, int height) {
+  constexpr int in = Depth / 8;
+  constexpr int out = Depth == 8 ? 1 : 3;
+  for (int y = 0; y < height; ++y) {
+    const BYTE* src = data + int64_t{y} * width * in;
+    BYTE* dst = pixels + y * rowBytes;
+    if constexpr (in == out) {
+      std::memcpy(dst, src, static_cast<size_t>(width) * in);
+    } else {
+      for (int x = 0; x < width; ++x) ConvertPixel<Depth, Grey>(dst + x * out, src + x * in);
+    }
+  }
+}
+
+}  // namespace
+
+WORD ReadWordLE(const BYTE** cursor) {
+  const BYTE* p = *cursor;
+  *cursor += 2;
+  return static_cast<WORD>(p[0] | p[1] << 8);
+}
+
+ZarnImageTGA::ZarnImageTGA() : header(), colorMap(nullptr) {}
+
+ZarnImageTGA::~ZarnImageTGA() {
+  delete[] colorMap;
+  colorMap = nullptr;
+}
+
+int ZarnImageTGA::CheckSignature(const BYTE* head, int headLength, const BYTE* tail,
+                                 int tailLength) {
+  if (!head || !tail || headLength < 17 || tailLength < 18) return 0;
+  if (std::memcmp(tail + tailLength - 18, kFooterSignature, 16) != 0) return 0;
+  const BYTE depth = head[16];
+  return depth == 8 || depth == 16 || depth == 24 || depth == 32 ? 1 : 0;
+}
+
+void ZarnImageTGA::Convert16To24(BYTE* destination, const BYTE* source, int count) {
+  for (int i = 0; i < count; ++i) ConvertPixel<16, false>(destination + 3 * i, source + 2 * i);
+}
+
+void ZarnImageTGA::Convert32To24(BYTE* destination, const BYTE* source, int count) {
+  for (int i = 0; i < count; ++i) ConvertPixel<32, false>(destination + 3 * i, source + 4 * i);
+}
+
+bool ZarnImageTGA::ReadColorMap(int size, const BYTE* data) {
+  const int first = Le16(header + 3);
+  const int length = Le16(header + 5);
+  int entrySize = header[7];
+  if (entrySize == 15) entrySize = 16;
+  const int64_t start = kHeaderBytes + header[0];
+  if (!Inside(size, start, int64_t{length} * (entrySize / 8))) return false;
+  colorMap = new (std::nothrow) BYTE[768]();
+  if (!colorMap) return false;
+  if (entrySize != 16 && entrySize != 24 && entrySize != 32) return true;  // left black
+  const BYTE* p = data + start;
+  for (int k = 0; k < length && first + k < 256; ++k) {
+    BYTE* c = colorMap + 3 * (first + k);
+    if (entrySize == 16) {
+      const WORD v = ReadWordLE(&p);
+      c[0] = static_cast<BYTE>(((v >> 10) & 31) << 3);
+      c[1] = static_cast<BYTE>(((v >> 5) & 31) << 3);
+      c[2] = static_cast<BYTE>((v & 31) << 3);
+    } else {
+      c[0] = p[2];
+      c[1] = p[1];
+      c[2] = p[0];
+      p += entrySize / 8;
+    }
+  }
+  return true;
+}
+
+bool ZarnImageTGA::DecodePixels(int size, const BYTE* data) {
+  FreeBuffers();
+  delete[] colorMap;
+  colorMap = nullptr;
+  if (!data || size < kHeaderBytes) return false;
+  std::memcpy(header, data, kHeaderBytes);
+  const int mapType = header[1];
+  const int imageType = header[2];
+  const int depth = header[16];
+  const int w = Le16(header + 12);
+  const int h = Le16(header + 14);
+  // Other image types and depths have nothing this reader could decode.
+  if (!((imageType >= 1 && imageType <= 3) || IsRunLength(imageType))) return false;
+  if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
+  topDown = (header[17] & 0x20) ? 1 : 0;
+  if (!AllocPixels(w, h, depth == 8 ? 8 : 24)) return false;
+
+  int entrySize = header[7];
+  if (entrySize == 15) entrySize = 16;
+  const int64_t offset =
+      int64_t{kHeaderBytes} + header[0] + int64_t{Le16(header + 5)} * (entrySize / 8);
+  if (offset > size) return false;
+  // Grey pictures show their levels; other 8-bit pictures take the colour map.
+  if (depth == 8 && mapType != 0 && !IsGrey(imageType) && !ReadColorMap(size, data)) return false;
+
+  const bool grey = IsGrey(imageType);
+  const int64_t rowBytes = RowBytes(width, bitsPerPixel);
+  bool ok;
+  if (IsRunLength(imageType)) {
+    switch (depth) {
+      case 8: ok = RunLength<8, false>(data, size, offset, pixels, rowBytes, width, height); break;
+      case 16:
+        ok = grey ? RunLength<16, true>(data, size, offset, pixels, rowBytes, width, height)
+                  : RunLength<16, false>(data, size, offset, pixels, rowBytes, width, height);
+        break;
+      case 24:
+        ok = RunLength<24, false>(data, size, offset, pixels, rowBytes, width, height);
+        break;
+      default:
+        ok = RunLength<32, false>(data, size, offset, pixels, rowBytes, width, height);
+        break;
+    }
+  } else {
+    ok = Inside(size, offset, int64_t{width} * height * (depth / 8));
+    if (ok) {
+      const BYTE* src = data + offset;
+      switch (depth) {
+        case 8: Raw<8, false>(src, pixels, rowBytes, width, height); break;
+        case 16:
+          if (grey) {
+            Raw<16, true>(src, pixels, rowBytes, width, height);
+          } else {
+            Raw<16, false>(src, pixels, rowBytes, width, height);
+          }
+          break;
+        case 24: Raw<24, false>(src, pixels, rowBytes, width, height); break;
+        default: Raw<32, false>(src, pixels, rowBytes, width, height); break;
+      }
+    }
+  }
+  if (!ok || !CreateBitmapInfo()) return false;
+
+  if (depth == 8) {
+    RGBQUAD* colours = Colours(bitmapInfo);
+    for (int i = 0; i < 256; ++i) {
+      if (grey) {
+        colours[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+      } else if (colorMap) {
+        colours[i] = RGBQUAD{colorMap[3 * i + 2], colorMap[3 * i + 1], colorMap[3 * i], 0};
+      }
+    }
+  }
+  delete[] colorMap;
+  colorMap = nullptr;
+  return true;
+}
+
+IDirectDrawSurface7* ZarnImageTGA::ReadImage(IDirectDraw7* directDraw, int size, const BYTE* data,
+                                             BYTE memoryType) {
+  if (!DecodePixels(size, data) || !CreateSurface(directDraw, memoryType)) {
+    FreeBuffers();
+    return nullptr;
+  }
+  return CopyToSurface();
+}

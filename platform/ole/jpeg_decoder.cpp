@@ -1,0 +1,95 @@
+#include "ole/jpeg_decoder.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+
+namespace zarn::ole {
+namespace {
+
+// Damaged files can make libjpeg warn at every block or add scans without end; past these
+// counts the file is refused instead of decoded for ever.
+constexpr int kMaxWarnings = 1000;
+constexpr int kMaxScans = 1000;
+
+struct Guard {
+  jpeg_error_mgr error;
+  jpeg_progress_mgr progress;
+  jmp_buf jump;
+  int warnings = 0;
+};
+
+Guard* GuardOf(j_common_ptr info) { return reinterpret_cast<Guard*>(info->err); }
+
+// libjpeg's own handler exits the program; ours returns to DecodeJpeg.
+void OnError(j_common_ptr info) { std::longjmp(GuardOf(info)->jump, 1); }
+
+void OnMessage(j_common_ptr info, int level) {
+  if (level < 0 && ++GuardOf(info)->warnings > kMaxWarnings) std::longjmp(GuardOf(info)->jump, 1);
+}
+
+void Silent(j_common_ptr) {}
+
+void OnProgress(j_common_ptr info) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  if (d->input_scan_number > kMaxScans) std::longjmp(GuardOf(info)->jump, 1);
+}
+
+}  // namespace
+
+bool DecodeJpeg(const uint8_t* data, size_t size, DecodedPicture* out) {
+  if (!data || !size || !out) return false;
+  jpeg_decompress_struct info;
+  Guard guard;
+  info.err = jpeg_std_error(&guard.error);
+  guard.error.error_exit = OnError;
+  guard.error.emit_message = OnMessage;
+  guard.error.output_message = Silent;
+  guard.progress.progress_monitor = OnProgress;
+  // Set after setjmp and read after a jump back: volatile, so the jump cannot lose it.
+  uint8_t* volatile rows = nullptr;
+  if (setjmp(guard.jump)) {
+    jpeg_destroy_decompress(&info);
+    delete[] rows;
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  const int64_t w = info.image_width;
+  const int64_t h = info.image_height;
+  const int64_t pitch = (w * 3 + 3) / 4 * 4;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || pitch * h > kMaxPixelBytes) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  // CMYK and YCCK pictures would need a colour conversion libjpeg does not make: refused.
+  if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
+      info.jpeg_color_space != JCS_RGB) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_EXT_BGR;
+  info.progress = &guard.progress;
+  jpeg_start_decompress(&info);
+  rows = new (std::nothrow) uint8_t[static_cast<size_t>(pitch * h)]();
+  if (!rows) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = rows + static_cast<size_t>(info.output_scanline) * static_cast<size_t>(pitch);
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) break;  // no progress: keep what there is
+  }
+  if (info.output_scanline == info.output_height) jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  out->width = static_cast<int>(w);
+  out->height = static_cast<int>(h);
+  out->pitch = static_cast<long>(pitch);
+  out->rows.reset(rows);
+  return true;
+}
+
+}  // namespace zarn::ole

@@ -1,0 +1,137 @@
+// Memory streams over global memory blocks. Failure injection site: "CreateStreamOnHGlobal".
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "platform/ole.h"
+#include "platform/testing.h"
+
+const IID IID_IStream = {
+    0x7a617201, 0x0001, 0x4f4c, {0x45, 0x53, 0x54, 0x52, 0x45, 0x41, 0x4d, 0x00}};
+
+namespace {
+
+class GlobalStream : public IStream {
+ public:
+  GlobalStream(HGLOBAL block, bool owned) : block_(block), owned_(owned) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IStream) return E_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IStream*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT Read(void* buffer, ULONG count, ULONG* read) override {
+    if (read) *read = 0;
+    if (!buffer && count) return STG_E_INVALIDPOINTER;
+    const ULONGLONG size = GlobalSize(block_);
+    ULONG n = 0;
+    if (position_ < size) {
+      const ULONGLONG left = size - position_;
+      n = left < count ? static_cast<ULONG>(left) : count;
+    }
+    if (n) {
+      auto* bytes = static_cast<const unsigned char*>(GlobalLock(block_));
+      if (!bytes) return E_FAIL;
+      std::memcpy(buffer, bytes + position_, n);
+      GlobalUnlock(block_);
+      position_ += n;
+    }
+    if (read) *read = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+
+  HRESULT Write(const void* buffer, ULONG count, ULONG* written) override {
+    if (written) *written = 0;
+    if (!buffer && count) return STG_E_INVALIDPOINTER;
+    if (count == 0) return S_OK;
+    const ULONGLONG end = position_ + count;
+    if (end > GlobalSize(block_) && !Grow(end)) return STG_E_MEDIUMFULL;
+    auto* bytes = static_cast<unsigned char*>(GlobalLock(block_));
+    if (!bytes) return E_FAIL;
+    std::memcpy(bytes + position_, buffer, count);
+    GlobalUnlock(block_);
+    position_ = end;
+    if (written) *written = count;
+    return S_OK;
+  }
+
+  HRESULT Seek(LONGLONG offset, DWORD origin, ULONGLONG* position) override {
+    LONGLONG base;
+    switch (origin) {
+      case STREAM_SEEK_SET: base = 0; break;
+      case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(position_); break;
+      case STREAM_SEEK_END: base = static_cast<LONGLONG>(GlobalSize(block_)); break;
+      default: return STG_E_INVALIDFUNCTION;
+    }
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
+      return STG_E_INVALIDFUNCTION;
+    position_ = static_cast<ULONGLONG>(base + offset);
+    if (position) *position = position_;
+    return S_OK;
+  }
+
+  HRESULT GetSize(ULONGLONG* size) override {
+    if (!size) return STG_E_INVALIDPOINTER;
+    *size = GlobalSize(block_);
+    return S_OK;
+  }
+
+ private:
+  ~GlobalStream() override {
+    if (owned_) GlobalFree(block_);
+  }
+
+  // Only a block the stream owns may be replaced by a larger one.
+  bool Grow(ULONGLONG size) {
+    if (!owned_ || size > (ULONGLONG{1} << 31)) return false;
+    HGLOBAL bigger = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size));
+    if (!bigger) return false;
+    const SIZE_T old = GlobalSize(block_);
+    if (old) {
+      void* from = GlobalLock(block_);
+      void* to = GlobalLock(bigger);
+      if (from && to) std::memcpy(to, from, old);
+      GlobalUnlock(block_);
+      GlobalUnlock(bigger);
+    }
+    GlobalFree(block_);
+    block_ = bigger;
+    return true;
+  }
+
+  std::atomic<ULONG> refs_{1};
+  HGLOBAL block_;
+  bool owned_;
+  ULONGLONG position_ = 0;
+};
+
+}  // namespace
+
+HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** stream) {
+  if (!stream) return E_INVALIDARG;
+  *stream = nullptr;
+  if (zarn::FaultHit("CreateStreamOnHGlobal")) return E_OUTOFMEMORY;
+  // On failure a block given by the caller stays the caller's.
+  const bool madeHere = memory == nullptr;
+  if (madeHere) {
+    memory = GlobalAlloc(GMEM_MOVEABLE, 0);
+    if (!memory) return E_OUTOFMEMORY;
+  }
+  auto* made = new (std::nothrow) GlobalStream(memory, madeHere || deleteOnRelease != FALSE);
+  if (!made) {
+    if (madeHere) GlobalFree(memory);
+    return E_OUTOFMEMORY;
+  }
+  *stream = made;
+  return S_OK;
+}
