@@ -7,7 +7,10 @@ what=${1:-test}
 build=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libfreetype-dev
        libfontconfig-dev fonts-dejavu-core)
 tests=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick
-       clang libclang-rt-14-dev)
+       clang libclang-rt-14-dev
+       # pictures: independent decoders and the sample files their packages ship
+       libstb-dev libsdl2-image-dev gdk-pixbuf-tests libsdl2-image-tests
+       golang-golang-x-image-dev)
 
 packages=("${build[@]}")
 [ "$what" = test ] && packages+=("${tests[@]}")
