@@ -14,15 +14,18 @@ struct PixelBuffer {
   long pitch = 0;           // bytes per row
   int width = 0;
   int height = 0;
-  int bitCount = 0;  // 8, 16, 24 or 32; pixels little-endian
+  int bitCount = 0;                                // 8, 16, 24 or 32; pixels little-endian
   DWORD redMask = 0, greenMask = 0, blueMask = 0;  // 0 for the 8-bit palette format
   // 8 bits: the 256 colours the indices stand for (may change while the context lives);
-  // null gives the default palette.
+  // null gives the default palette, a 3-3-2 ramp (entry i: red (i >> 5) * 255 / 7, green
+  // ((i >> 2) & 7) * 255 / 7, blue (i & 3) * 255 / 3).
   const PALETTEENTRY* palette = nullptr;
 };
 
 // A device context that draws into the buffer until it is released; null when none can be
-// made. The buffer's memory must stay put until then.
+// made (a format GDI cannot draw: 8 bits, or 16, 24 and 32 bits with contiguous masks of at
+// most 8 bits each, all 0 meaning blue, green, red bytes at 24 and 32). The buffer's memory
+// must stay put until then; the pitch may be negative for rows stored bottom-up.
 HDC CreateBufferDC(const PixelBuffer& buffer);
 // Releases a context made by CreateBufferDC; false for any other handle.
 bool ReleaseBufferDC(HDC dc);

@@ -1,0 +1,43 @@
+// Decoding BMP files and packed bitmaps (a bitmap resource is a BMP file without its 14-byte
+// file header) into plain top-down rows. Takes any bytes: anything it cannot read safely is
+// refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/gdi.h"
+
+namespace zarn::gdi {
+
+// The largest bitmap taken from outside: a header that declares more is refused before
+// anything is allocated (32768 pixels a side and 64 Mi pixels in all, 256 MiB at 32 bits).
+constexpr int64_t kMaxDibSide = 32768;
+constexpr int64_t kMaxDibPixels = int64_t{64} << 20;
+
+inline bool DibSizeAllowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxDibSide && height <= kMaxDibSide &&
+         width * height <= kMaxDibPixels;
+}
+
+// Bytes in a row of a device-independent bitmap: whole 32-bit words.
+inline int64_t DibStride(int64_t width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
+
+struct DecodedDib {
+  int width = 0;
+  int height = 0;
+  int bitCount = 0;  // 8 (1-, 4- and 8-bit pictures, as colour indices), 16, 24 or 32
+  DWORD redMask = 0, greenMask = 0, blueMask = 0;  // 16 bits: 5-5-5 or 5-6-5
+  int colourCount = 0;                             // 8 bits: entries read from the table
+  RGBQUAD colours[256] = {};
+  long pitch = 0;  // rows top-down, DibStride of the stored format
+  std::unique_ptr<uint8_t[]> pixels;
+};
+
+// A whole BMP file.
+bool DecodeBmpFile(const uint8_t* data, size_t size, DecodedDib* out);
+// An info header followed by its colour table and pixels.
+bool DecodePackedDib(const uint8_t* data, size_t size, DecodedDib* out);
+
+}  // namespace zarn::gdi
