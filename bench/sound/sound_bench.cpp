@@ -118,7 +118,8 @@ void BM_SdlMixResampled(benchmark::State& state) {
     std::fill(out.begin(), out.end(), 0);
     for (int i = 0; i < count; ++i) {
       while (SDL_AudioStreamAvailable(streams[i]) < kFrames * 4) {
-        SDL_AudioStreamPut(streams[i], sources[i].data() + at, kFrames);  // half a buffer
+        // 512 mono frames at half the rate: one buffer once converted.
+        SDL_AudioStreamPut(streams[i], sources[i].data() + at, kFrames);
         at = (at + kFrames / 2) % (22050 - kFrames);
       }
       SDL_AudioStreamGet(streams[i], converted.data(), kFrames * 4);

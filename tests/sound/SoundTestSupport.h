@@ -30,7 +30,7 @@ inline void PutId(Bytes& b, const std::string& id) {
   b.insert(b.end(), id.begin(), id.begin() + 4);
 }
 
-struct WaveSpec {
+struct WaveParts {
   std::string riff = "RIFF", wave = "WAVE";
   uint16_t tag = 1, channels = 1, bits = 16;
   uint32_t rate = 44100;
@@ -41,7 +41,7 @@ struct WaveSpec {
   std::vector<Chunk> afterData;
 };
 
-inline Bytes MakeWave(const WaveSpec& s) {
+inline Bytes MakeWave(const WaveParts& s) {
   Bytes b;
   PutId(b, s.riff);
   Put32(b, 0);  // patched below

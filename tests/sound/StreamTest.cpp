@@ -23,10 +23,10 @@ class StreamTest : public SoundTest {
   }
   // A WAV file whose data is followed by a chunk that is not sound.
   std::string WriteWave(const std::vector<int16_t>& samples, const char* name) {
-    WaveSpec spec;
-    spec.data = Pcm16(samples);
-    spec.afterData = {{"LIST", Bytes(1000, 0x55)}};
-    Bytes image = MakeWave(spec);
+    WaveParts parts;
+    parts.data = Pcm16(samples);
+    parts.afterData = {{"LIST", Bytes(1000, 0x55)}};
+    Bytes image = MakeWave(parts);
     std::string path = ::testing::TempDir() + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(image.data(), 1, image.size(), f);
@@ -120,9 +120,9 @@ TEST_F(StreamTest, StreamingRules) {
   EXPECT_EQ(stream.EnableStreaming(kBlock, 0), E_INVALIDARG);
   ASSERT_EQ(stream.EnableStreaming(kBlock, kBlocks), DS_OK);
   EXPECT_EQ(stream.Enable3D(), E_ACCESSDENIED);
-  WaveSpec spec;
-  spec.data = Pcm16(Ramp(100));
-  Bytes image = MakeWave(spec);
+  WaveParts parts;
+  parts.data = Pcm16(Ramp(100));
+  Bytes image = MakeWave(parts);
   EXPECT_EQ(stream.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1),
             E_INVALIDARG);
   EXPECT_EQ(stream.voices, nullptr);

@@ -38,8 +38,8 @@ class ZarnSoundBufferTest : public SoundTest {
 };
 
 // A 16-bit mono sound at the device's rate: it plays back sample for sample.
-WaveSpec RampWave(int samples = 32) {
-  WaveSpec s;
+WaveParts RampWave(int samples = 32) {
+  WaveParts s;
   s.data = Pcm16(Ramp(samples));
   return s;
 }
@@ -47,44 +47,44 @@ WaveSpec RampWave(int samples = 32) {
 TEST_F(ZarnSoundBufferTest, WaveImagesFromMemory) {
   struct Case {
     const char* name;
-    std::function<void(WaveSpec&)> change;
+    std::function<void(WaveParts&)> change;
     HRESULT expected;
   } cases[] = {
-      {"format of 16 bytes", [](WaveSpec&) {}, DS_OK},
-      {"format of 18 bytes", [](WaveSpec& s) { s.formatSize = 18; }, DS_OK},
+      {"format of 16 bytes", [](WaveParts&) {}, DS_OK},
+      {"format of 18 bytes", [](WaveParts& s) { s.formatSize = 18; }, DS_OK},
       {"fact chunk of 4",
-       [](WaveSpec& s) {
+       [](WaveParts& s) {
          s.beforeData = {{"fact", {1, 2, 3, 4}}};
        },
        DS_OK},
       {"fact chunk of 0",
-       [](WaveSpec& s) {
+       [](WaveParts& s) {
          s.beforeData = {{"fact", {}}};
        },
        DS_OK},
       {"two fact chunks",
-       [](WaveSpec& s) {
+       [](WaveParts& s) {
          s.beforeData = {{"fact", {1, 2}}, {"fact", {3, 4, 5, 6}}};
        },
        DS_OK},
       {"chunks after the data",
-       [](WaveSpec& s) {
+       [](WaveParts& s) {
          s.afterData = {{"LIST", Bytes(40, 1)}};
        },
        DS_OK},
-      {"riff in lower case", [](WaveSpec& s) { s.riff = "riff"; }, DSERR_BADFORMAT},
-      {"wave in lower case", [](WaveSpec& s) { s.wave = "wave"; }, DSERR_BADFORMAT},
-      {"not RIFF", [](WaveSpec& s) { s.riff = "RIFX"; }, DSERR_BADFORMAT},
-      {"format tag 2", [](WaveSpec& s) { s.tag = 2; }, E_NOTIMPL},
-      {"format shorter than PCM's", [](WaveSpec& s) { s.formatSize = 14; }, DSERR_BADFORMAT},
-      {"24-bit samples", [](WaveSpec& s) { s.bits = 24; }, DSERR_BADFORMAT},
-      {"empty data", [](WaveSpec& s) { s.data.clear(); }, E_INVALIDARG},
+      {"riff in lower case", [](WaveParts& s) { s.riff = "riff"; }, DSERR_BADFORMAT},
+      {"wave in lower case", [](WaveParts& s) { s.wave = "wave"; }, DSERR_BADFORMAT},
+      {"not RIFF", [](WaveParts& s) { s.riff = "RIFX"; }, DSERR_BADFORMAT},
+      {"format tag 2", [](WaveParts& s) { s.tag = 2; }, E_NOTIMPL},
+      {"format shorter than PCM's", [](WaveParts& s) { s.formatSize = 14; }, DSERR_BADFORMAT},
+      {"24-bit samples", [](WaveParts& s) { s.bits = 24; }, DSERR_BADFORMAT},
+      {"empty data", [](WaveParts& s) { s.data.clear(); }, E_INVALIDARG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WaveSpec spec = RampWave();
-    c.change(spec);
-    Bytes image = MakeWave(spec);
+    WaveParts parts = RampWave();
+    c.change(parts);
+    Bytes image = MakeWave(parts);
     ZarnSoundBuffer b;
     ASSERT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1),
               c.expected);
@@ -100,9 +100,9 @@ TEST_F(ZarnSoundBufferTest, WaveImagesFromMemory) {
 }
 
 TEST_F(ZarnSoundBufferTest, TheFirstChunkAfterTheFormatIsTheData) {
-  WaveSpec spec = RampWave(4);
-  spec.beforeData = {{"LIST", Pcm16({-1, -2, -3})}};
-  Bytes image = MakeWave(spec);
+  WaveParts parts = RampWave(4);
+  parts.beforeData = {{"LIST", Pcm16({-1, -2, -3})}};
+  Bytes image = MakeWave(parts);
   ZarnSoundBuffer b;
   ASSERT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1), DS_OK);
   ASSERT_EQ(b.Play(0), DS_OK);
@@ -134,7 +134,7 @@ TEST_F(ZarnSoundBufferTest, DamagedImagesNeverReadPastTheirEnd) {
 
   // Lying sizes: a data size past the end keeps what is there; a huge fact chunk or format
   // size is refused without wrapping round.
-  WaveSpec lying = RampWave(8);
+  WaveParts lying = RampWave(8);
   lying.dataSizeField = 0x7FFFFFFF;
   Bytes image = MakeWave(lying);
   ZarnSoundBuffer b;
@@ -144,7 +144,7 @@ TEST_F(ZarnSoundBufferTest, DamagedImagesNeverReadPastTheirEnd) {
 
   for (uint32_t size : {0xFFFFFFF8u, 0xFFFFFFFFu, 0x7FFFFFF0u}) {
     SCOPED_TRACE(size);
-    WaveSpec fact = RampWave(8);
+    WaveParts fact = RampWave(8);
     fact.beforeData = {{"fact", {1, 2, 3, 4}}};
     image = MakeWave(fact);
     std::memcpy(image.data() + 40, &size, 4);  // the fact chunk's size
@@ -307,7 +307,7 @@ class VoicesTest : public ZarnSoundBufferTest {
  protected:
   void SetUp() override {
     ZarnSoundBufferTest::SetUp();
-    WaveSpec s;
+    WaveParts s;
     s.data = Pcm16(std::vector<int16_t>(441, 1000));
     image = MakeWave(s);
   }
@@ -426,7 +426,7 @@ TEST_F(VoicesTest, ALostVoiceIsRestoredBeforeItPlays) {
 }
 
 TEST_F(VoicesTest, PlayWithSettingsReachesTheOutputAndStaysWithTheVoice) {
-  WaveSpec s;
+  WaveParts s;
   s.data = Pcm16(Ramp(64, 100));
   image = MakeWave(s);
   ZarnSoundBuffer b;
