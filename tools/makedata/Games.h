@@ -1,0 +1,37 @@
+// The games whose data files makedata draws, and the command line that writes them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zarn::makedata {
+
+struct Game {
+  const char* name;
+  // Writes every file the game reads into `folder`; false when a file cannot be written.
+  bool (*make)(const std::string& folder);
+};
+
+const std::vector<Game>& Games();
+
+// Creates `folder` when missing and writes the game's files into it; false for an unknown
+// game or a failed write.
+bool MakeGame(const std::string& game, const std::string& folder);
+
+// makedata <game> <folder> | makedata all <root>; the exit status.
+int RunMakedata(int argc, char** argv);
+
+// `folder` + "/" + `name`.
+std::string InFolder(const std::string& folder, const std::string& name);
+
+bool MakeDovet(const std::string& folder);
+bool MakeNorvane(const std::string& folder);
+bool MakeTarnok(const std::string& folder);
+bool MakeVorrel(const std::string& folder);
+bool MakeTamble(const std::string& folder);
+bool MakeBrannic(const std::string& folder);
+bool MakeWendle(const std::string& folder);
+bool MakeOskelt(const std::string& folder);
+bool MakeLuvo(const std::string& folder);
+
+}  // namespace zarn::makedata

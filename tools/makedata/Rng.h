@@ -1,0 +1,32 @@
+// A small deterministic random source (splitmix64), so every run draws the same files.
+#pragma once
+
+#include <cstdint>
+
+namespace zarn::makedata {
+
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : state_(seed) {}
+
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [0, 1).
+  double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+  double Range(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+  // Uniform integer in [lo, hi].
+  int Int(int lo, int hi) {
+    return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
+  }
+  // Uniform in [-1, 1).
+  double Signed() { return Unit() * 2.0 - 1.0; }
+
+ private:
+  uint64_t state_;
+};
+
+}  // namespace zarn::makedata
