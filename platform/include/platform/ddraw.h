@@ -49,6 +49,7 @@
 #define DDERR_NODC ZARN_DDERR(650)
 #define DDERR_NOHWND ZARN_DDERR(569)
 #define DDERR_EXCLUSIVEMODEALREADYSET ZARN_DDERR(581)
+#define DDERR_INVALIDDIRECTDRAWGUID ZARN_DDERR(561)
 
 // ---------------------------------------------------------------------------------------------
 // Flags
@@ -136,6 +137,16 @@
 #define DDENUM_ATTACHEDSECONDARYDEVICES 0x00000001u
 #define DDENUM_DETACHEDSECONDARYDEVICES 0x00000002u
 #define DDENUM_NONDISPLAYDEVICES 0x00000004u
+
+// Driver capabilities (DDCAPS), our own values.
+#define DDCAPS_BLT 0x00000001u
+#define DDCAPS_BLTSTRETCH 0x00000002u
+#define DDCAPS_BLTCOLORFILL 0x00000004u
+#define DDCAPS_COLORKEY 0x00000008u
+#define DDCAPS_PALETTE 0x00000010u
+#define DDCKEYCAPS_SRCBLT 0x00000001u
+#define DDFXCAPS_BLTMIRRORLEFTRIGHT 0x00000001u
+#define DDFXCAPS_BLTMIRRORUPDOWN 0x00000002u
 
 #define DDENUMRET_CANCEL 0
 #define DDENUMRET_OK 1
@@ -311,14 +322,70 @@ typedef IDirectDrawPalette* LPDIRECTDRAWPALETTE;
 extern const IID IID_IDirectDraw;
 extern const IID IID_IDirectDraw7;
 extern const IID IID_IDirectDrawSurface7;
+extern const IID IID_IDirectDrawClipper;
+extern const IID IID_IDirectDrawPalette;
 
 HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** out, IUnknown* outer);
 HRESULT DirectDrawCreateEx(GUID* driver, void** out, REFIID iid, IUnknown* outer);
 HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID context, DWORD flags);
 
 // ---------------------------------------------------------------------------------------------
-// Test controls of the emulated display (headless host and SDL alike).
+// How the emulated display behaves (headless host and SDL alike)
 // ---------------------------------------------------------------------------------------------
+//
+// - Surface memory is ordinary memory, allocated for exactly pitch x height bytes; the pitch is
+//   the row rounded up to 16 bytes. It stays put from creation to release, except that Flip
+//   swaps the memory of the front and back buffer. New and restored pixels are magenta
+//   (PoisonPixel), row padding bytes 0xCD, so a missing draw shows.
+// - Rectangles: a rectangle that is inverted or reaches outside its surface is
+//   DDERR_INVALIDRECT and nothing is drawn; an empty one (zero width or height) is DD_OK and
+//   draws nothing. With a clipper attached, a Blt destination may reach beyond the surface and
+//   is cut to it (on the primary also to the clipper window's client area).
+// - Blt stretches nearest-neighbour: destination pixel i of n in the destination rectangle
+//   takes source pixel floor((2i + 1) * m / (2n)) of the m source pixels (from the right or
+//   bottom when mirrored); clipping never changes which source pixel a destination pixel gets.
+// - Source keys: a pixel is left out when its value lies in [low, high] of the source's
+//   DDCKEY_SRCBLT key; 24- and 32-bit pixels (and the key) are compared on their low 24 bits.
+//   A keyed blit from a surface without a key is DDERR_NOCOLORKEY.
+// - Source and destination of a blit must have the same pixel format; they may be the same
+//   surface, overlapping.
+// - Blits need no lock; Lock refuses a locked surface or one with a device context, and Flip
+//   refuses while either buffer is locked or has one. Unlock and ReleaseDC work on lost
+//   surfaces too, so a lock can always be given back.
+// - Lost surfaces: the primary chain and every video-memory surface are lost when the
+//   full-screen exclusive program loses activation, when the display mode changes and when
+//   exclusive mode ends. Lock, GetDC, Blt, BltFast (either surface) and Flip then return
+//   DDERR_SURFACELOST. Restore gives DDERR_WRONGMODE unless the display is in the mode the
+//   surface was made for, in the same exclusive session, with the program active; restoring
+//   either buffer of the chain restores both. System-memory surfaces are only lost by
+//   LoseSurface.
+// - Presenting: Flip shows the new front buffer (pacing to the refresh unless DDFLIP_NOVSYNC);
+//   a Blt or BltFast that draws on a primary without back buffer shows the clipper window's
+//   client area (or the whole primary); on an 8-bit front buffer SetPalette and SetEntries of
+//   its palette show the frame again in the new colours.
+// - Memory placement: DDSCAPS_VIDEOMEMORY must fit the video memory budget
+//   (DDERR_OUTOFVIDEOMEMORY); without either memory cap a surface goes to video memory while it
+//   fits, else to system memory. The desktop-sized windowed primary does not count.
+//
+// Failure injection (zarn::testing::ArmFault) sites:
+//   ddraw.DirectDrawCreate, ddraw.DirectDrawCreateEx   DDERR_GENERIC
+//   ddraw.DirectDrawEnumerateExA, ddraw.EnumDisplayModes  DDERR_GENERIC
+//   ddraw.QueryInterface                               E_NOINTERFACE
+//   ddraw.GetCaps (every driver's object; use skip to pick one)  DDERR_GENERIC
+//   ddraw.SetCooperativeLevel, ddraw.SetDisplayMode    DDERR_GENERIC
+//   ddraw.CreateSurface.chainVideo / .video            DDERR_OUTOFVIDEOMEMORY (for the driver's
+//                                                      choice: falls back to system memory)
+//   ddraw.CreateSurface.chainSystem / .system          DDERR_OUTOFMEMORY
+//   ddraw.CreateSurface.primary                        DDERR_OUTOFVIDEOMEMORY
+//   ddraw.GetAttachedSurface                           DDERR_NOTFOUND
+//   ddraw.CreateClipper, ddraw.CreatePalette           DDERR_OUTOFMEMORY
+//   ddraw.SetHWnd, ddraw.SetClipper, ddraw.SetPalette  DDERR_GENERIC
+//   ddraw.SetColorKey, ddraw.Restore, ddraw.Flip       DDERR_GENERIC
+//   ddraw.Lock                                         DDERR_GENERIC
+//   ddraw.Lock.busy (only a Lock without DDLOCK_WAIT)  DDERR_WASSTILLDRAWING
+//   ddraw.GetDC                                        DDERR_CANTCREATEDC
+//   ddraw.GetEntries, ddraw.SetEntries                 DDERR_GENERIC
+//   ddraw.Blt, ddraw.BltFast                           DDERR_GENERIC
 
 namespace zarn::testing {
 
@@ -330,16 +397,21 @@ struct DisplayMode {
   int bitsPerPixel;
 };
 void SetDisplayModes(const DisplayMode* modes, int count);
-// A second driver, besides the primary display driver, for the driver enumeration.
+// A second driver, besides the primary display driver, for the driver enumeration (listed
+// with DDENUM_ATTACHEDSECONDARYDEVICES) and DirectDrawCreate.
 void SetSecondDriver(bool present);
+GUID SecondDriverGuid();
 // Bytes of video memory that surfaces may take; video-memory surfaces beyond it fail with
 // DDERR_OUTOFVIDEOMEMORY. Default: 16 MiB.
 void SetVideoMemoryBudget(long bytes);
+long VideoMemoryInUse();
 // Makes the flip chain and every video-memory surface lost, as a lost display would.
 void LoseVideoSurfaces();
-// Makes one surface lost.
+// Makes one surface lost (with its chain partner), whatever its memory.
 void LoseSurface(IDirectDrawSurface7* surface);
 // Refuses mirrored blits (DDERR_NOMIRRORHW), so software fall-backs can be tested.
 void RefuseMirrorBlits(bool refuse);
+// The value every pixel of a new or restored surface of this format holds.
+uint32_t PoisonPixel(const DDPIXELFORMAT& format);
 
 }  // namespace zarn::testing

@@ -1,0 +1,54 @@
+// The pixel work behind Blt and BltFast: fills, copies, keyed copies and nearest-neighbour
+// stretches with mirroring. Callers have validated and clipped every rectangle; nothing here
+// checks bounds again.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32.h"
+
+namespace zarn::ddraw {
+
+struct PixelView {
+  uint8_t* bits = nullptr;  // top-left pixel
+  long pitch = 0;
+  int width = 0;
+  int height = 0;
+  int bytes = 0;  // per pixel: 1 to 4
+};
+
+// A source key: pixels whose value (masked) lies in [low, high] are left out.
+struct KeyRange {
+  bool on = false;
+  uint32_t mask = 0;
+  uint32_t low = 0;
+  uint32_t high = 0;
+};
+
+// Writes the low bytes of `value` into every pixel of `rect`.
+void Fill(const PixelView& dst, const RECT& rect, uint32_t value);
+
+// Copies `src` rectangle `from` to (x, y) of `dst`. Source and destination may be the same
+// memory and overlap: rows and bytes move as with memmove.
+void Copy(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from);
+
+// As Copy, leaving out keyed pixels. The two rectangles must not overlap in memory.
+void CopyKeyed(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from,
+               const KeyRange& key);
+
+// Nearest-neighbour stretch of `from` onto `to` (which may reach beyond the destination);
+// only the part `clip` (inside both `to` and the destination) is written. Destination
+// pixel i of n (counted from to.left) takes source pixel floor((2i + 1) * m / (2n)) of the m
+// source pixels, mirrored when asked; rows likewise. The rectangles must not overlap in
+// memory.
+struct Stretch {
+  RECT from{};
+  RECT to{};
+  RECT clip{};
+  bool mirrorX = false;
+  bool mirrorY = false;
+  KeyRange key;
+};
+void StretchCopy(const PixelView& dst, const PixelView& src, const Stretch& job);
+
+}  // namespace zarn::ddraw

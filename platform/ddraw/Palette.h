@@ -1,0 +1,33 @@
+// A 256-entry palette. Attached to an 8-bit primary it colours what the display shows.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ddraw.h"
+
+namespace zarn::ddraw {
+
+class Palette final : public IDirectDrawPalette {
+ public:
+  explicit Palette(const PALETTEENTRY* entries);
+
+  const PALETTEENTRY* Entries() const { return entries_; }
+  // The entries as the host takes them: 0x00RRGGBB.
+  void ToRgb(uint32_t out[256]) const;
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override;
+
+  HRESULT GetCaps(LPDWORD caps) override;
+  HRESULT GetEntries(DWORD flags, DWORD start, DWORD count, PALETTEENTRY* entries) override;
+  HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, PALETTEENTRY* entries) override;
+
+ private:
+  ~Palette() override = default;
+
+  ULONG refs_ = 1;
+  PALETTEENTRY entries_[256];
+};
+
+}  // namespace zarn::ddraw

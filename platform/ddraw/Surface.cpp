@@ -1,0 +1,629 @@
+#include "ddraw/Surface.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "ddraw/Clipper.h"
+#include "ddraw/DirectDraw.h"
+#include "ddraw/Palette.h"
+#include "host/host.h"
+#include "platform/testing.h"
+#include "win32/internal.h"
+
+namespace zarn::ddraw {
+namespace {
+
+// Limits that keep a lying picture header from asking for gigabytes.
+constexpr DWORD kMaxSide = 16384;
+constexpr long long kMaxBytes = 256LL * 1024 * 1024;
+
+constexpr DWORD kChainOnlyCaps =
+    DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER;
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  if (Empty(r)) r = RECT{0, 0, 0, 0};
+  return r;
+}
+
+// Decides where `bytes` go: the asked memory, or for the driver's choice video memory while
+// the budget (and the armed faults) allow it, else system memory.
+HRESULT Place(DWORD caps, long bytes, const char* videoSite, const char* systemSite, bool* video) {
+  Display& d = Display::Get();
+  if (caps & DDSCAPS_VIDEOMEMORY) {
+    if (FaultHit(videoSite) || !d.Reserve(bytes)) return DDERR_OUTOFVIDEOMEMORY;
+    *video = true;
+    return DD_OK;
+  }
+  if (!(caps & DDSCAPS_SYSTEMMEMORY) && !FaultHit(videoSite) && d.Reserve(bytes)) {
+    *video = true;
+    return DD_OK;
+  }
+  if (FaultHit(systemSite)) return DDERR_OUTOFMEMORY;
+  *video = false;
+  return DD_OK;
+}
+
+std::unique_ptr<uint8_t[]> Allocate(long pitch, int height) {
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow)
+                                        uint8_t[static_cast<size_t>(pitch) * height]);
+}
+
+DWORD MemoryCaps(bool video) {
+  return video ? DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM : DDSCAPS_SYSTEMMEMORY;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation and lifetime
+// ---------------------------------------------------------------------------------------------
+
+HRESULT Surface::Create(const DirectDraw& owner, DDSURFACEDESC2* desc, IDirectDrawSurface7** out) {
+  if (!desc) return DDERR_INVALIDPARAMS;
+  const DWORD caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps.dwCaps : 0;
+  if ((caps & DDSCAPS_VIDEOMEMORY) && (caps & DDSCAPS_SYSTEMMEMORY)) return DDERR_INVALIDCAPS;
+  if (!(caps & DDSCAPS_PRIMARYSURFACE)) return CreatePlain(*desc, out);
+  // The primary takes the display's size and format.
+  if (desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) return DDERR_INVALIDPARAMS;
+  if (owner.Level() == 0) return DDERR_NOCOOPERATIVELEVELSET;
+  if (Display::Get().Primary()) return DDERR_PRIMARYSURFACEALREADYEXISTS;
+  if (caps & DDSCAPS_FLIP) return CreateChain(owner, *desc, out);
+  if (caps & kChainOnlyCaps) return DDERR_INVALIDCAPS;
+  return CreatePrimary(out);
+}
+
+HRESULT Surface::CreatePlain(const DDSURFACEDESC2& desc, IDirectDrawSurface7** out) {
+  const DWORD caps = (desc.dwFlags & DDSD_CAPS) ? desc.ddsCaps.dwCaps : 0;
+  if (caps & kChainOnlyCaps) return DDERR_INVALIDCAPS;
+  if ((desc.dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) ||
+      desc.dwWidth == 0 || desc.dwHeight == 0 || desc.dwWidth > kMaxSide ||
+      desc.dwHeight > kMaxSide)
+    return DDERR_INVALIDPARAMS;
+  Layout layout = Display::Get().Current().layout;
+  if ((desc.dwFlags & DDSD_PIXELFORMAT) && !LayoutOf(desc.ddpfPixelFormat, &layout))
+    return DDERR_INVALIDPIXELFORMAT;
+  const int w = static_cast<int>(desc.dwWidth);
+  const int h = static_cast<int>(desc.dwHeight);
+  const long pitch = PitchOf(layout, w);
+  if (static_cast<long long>(pitch) * h > kMaxBytes) return DDERR_OUTOFMEMORY;
+  const long bytes = pitch * h;
+  bool video = false;
+  HRESULT hr =
+      Place(caps, bytes, "ddraw.CreateSurface.video", "ddraw.CreateSurface.system", &video);
+  if (FAILED(hr)) return hr;
+  auto memory = Allocate(pitch, h);
+  if (!memory) {
+    if (video) Display::Get().Give(bytes);
+    return DDERR_OUTOFMEMORY;
+  }
+  auto* s =
+      new Surface(Role::Plain, layout, w, h, pitch, std::move(memory), video, video ? bytes : 0,
+                  DDSCAPS_OFFSCREENPLAIN | (caps & DDSCAPS_3DDEVICE) | MemoryCaps(video));
+  // A description that came from a Lock carries a pitch and memory: never taken over.
+  if (desc.dwFlags & DDSD_CKSRCBLT) {
+    s->hasSourceKey_ = true;
+    s->sourceKey_ = desc.ddckCKSrcBlt;
+  }
+  *out = s;
+  return DD_OK;
+}
+
+HRESULT Surface::CreatePrimary(IDirectDrawSurface7** out) {
+  Display& d = Display::Get();
+  const DisplayConfig c = d.Current();
+  if (FaultHit("ddraw.CreateSurface.primary")) return DDERR_OUTOFVIDEOMEMORY;
+  const long pitch = PitchOf(c.layout, c.width);
+  auto memory = Allocate(pitch, c.height);
+  if (!memory) return DDERR_OUTOFMEMORY;
+  // The display's own memory: not counted against the budget.
+  auto* s = new Surface(
+      Role::Primary, c.layout, c.width, c.height, pitch, std::move(memory), true, 0,
+      DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER | DDSCAPS_VISIBLE | MemoryCaps(true));
+  d.SetPrimary(s);
+  *out = s;
+  return DD_OK;
+}
+
+HRESULT Surface::CreateChain(const DirectDraw& owner, const DDSURFACEDESC2& desc,
+                             IDirectDrawSurface7** out) {
+  const DWORD caps = desc.ddsCaps.dwCaps;
+  if (!(caps & DDSCAPS_COMPLEX) || !(desc.dwFlags & DDSD_BACKBUFFERCOUNT) ||
+      desc.dwBackBufferCount == 0)
+    return DDERR_INVALIDPARAMS;
+  if (desc.dwBackBufferCount > 1) return DDERR_UNSUPPORTED;
+  if (!owner.Exclusive()) return DDERR_NOEXCLUSIVEMODE;
+  Display& d = Display::Get();
+  if (!d.ModeSet()) return DDERR_INVALIDMODE;
+  const DisplayConfig c = d.Current();
+  const long pitch = PitchOf(c.layout, c.width);
+  const long each = pitch * c.height;
+  bool video = false;
+  HRESULT hr = Place(caps, 2 * each, "ddraw.CreateSurface.chainVideo",
+                     "ddraw.CreateSurface.chainSystem", &video);
+  if (FAILED(hr)) return hr;
+  auto frontMemory = Allocate(pitch, c.height);
+  auto backMemory = Allocate(pitch, c.height);
+  if (!frontMemory || !backMemory) {
+    if (video) d.Give(2 * each);
+    return DDERR_OUTOFMEMORY;
+  }
+  const DWORD shared =
+      DDSCAPS_FLIP | DDSCAPS_COMPLEX | (caps & DDSCAPS_3DDEVICE) | MemoryCaps(video);
+  auto* front = new Surface(
+      Role::Front, c.layout, c.width, c.height, pitch, std::move(frontMemory), video,
+      video ? each : 0, shared | DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER | DDSCAPS_VISIBLE);
+  auto* back = new Surface(Role::Back, c.layout, c.width, c.height, pitch, std::move(backMemory),
+                           video, video ? each : 0, shared | DDSCAPS_BACKBUFFER);
+  front->back_ = back;
+  back->front_ = front;
+  d.SetPrimary(front);
+  *out = front;
+  return DD_OK;
+}
+
+Surface::Surface(Role role, Layout layout, int width, int height, long pitch,
+                 std::unique_ptr<uint8_t[]> memory, bool video, long videoBytes, DWORD caps)
+    : role_(role),
+      layout_(layout),
+      width_(width),
+      height_(height),
+      pitch_(pitch),
+      memory_(std::move(memory)),
+      video_(video),
+      videoBytes_(videoBytes),
+      caps_(caps) {
+  Display& d = Display::Get();
+  config_ = d.Current();
+  session_ = d.Owner() ? d.Session() : 0;
+  d.Add(this);
+  Poison();
+}
+
+Surface::~Surface() {
+  if (dc_) ReleaseDC(dc_);
+  if (back_) {
+    Surface* back = back_;
+    back_ = nullptr;
+    back->front_ = nullptr;
+    back->Release();
+  }
+  if (front_) front_->back_ = nullptr;
+  if (clipper_) clipper_->Release();
+  if (palette_) palette_->Release();
+  Display& d = Display::Get();
+  d.Give(videoBytes_);
+  d.Remove(this);
+}
+
+Surface* Surface::From(IDirectDrawSurface7* surface) {
+  return surface ? dynamic_cast<Surface*>(surface) : nullptr;
+}
+
+HRESULT Surface::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (iid != IID_IDirectDrawSurface7) return E_NOINTERFACE;
+  *out = static_cast<IDirectDrawSurface7*>(this);
+  AddRef();
+  return S_OK;
+}
+
+ULONG Surface::Release() {
+  ULONG left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory
+// ---------------------------------------------------------------------------------------------
+
+bool Surface::Contains(const RECT& r) const {
+  return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom && r.right <= width_ &&
+         r.bottom <= height_;
+}
+
+PixelView Surface::View() const {
+  return PixelView{memory_.get(), pitch_, width_, height_, BytesOf(layout_)};
+}
+
+void Surface::Poison() {
+  // The row padding gets a byte pattern of its own, so overruns past a row show too.
+  std::memset(memory_.get(), 0xCD, static_cast<size_t>(pitch_) * height_);
+  Fill(View(), Bounds(), PoisonOf(layout_));
+}
+
+void Surface::Describe(DDSURFACEDESC2* desc) const {
+  std::memset(desc, 0, sizeof *desc);
+  desc->dwSize = sizeof *desc;
+  desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+  desc->dwWidth = static_cast<DWORD>(width_);
+  desc->dwHeight = static_cast<DWORD>(height_);
+  desc->lPitch = pitch_;
+  if (role_ == Role::Front) {
+    desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
+    desc->dwBackBufferCount = back_ ? 1 : 0;
+  }
+  if (hasSourceKey_) {
+    desc->dwFlags |= DDSD_CKSRCBLT;
+    desc->ddckCKSrcBlt = sourceKey_;
+  }
+  ddraw::Describe(layout_, &desc->ddpfPixelFormat);
+  desc->ddsCaps.dwCaps = caps_;
+}
+
+HRESULT Surface::Lock(const RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE) {
+  if (!desc) return DDERR_INVALIDPARAMS;
+  if (lost_) return DDERR_SURFACELOST;
+  if (locked_ || dc_) return DDERR_SURFACEBUSY;
+  RECT r = rect ? *rect : Bounds();
+  if (!Contains(r)) return DDERR_INVALIDRECT;
+  if (!(flags & DDLOCK_WAIT) && FaultHit("ddraw.Lock.busy")) return DDERR_WASSTILLDRAWING;
+  if (FaultHit("ddraw.Lock")) return DDERR_GENERIC;
+  Describe(desc);
+  desc->dwFlags |= DDSD_LPSURFACE;
+  desc->lpSurface = memory_.get() + r.top * pitch_ + static_cast<long>(r.left) * BytesOf(layout_);
+  locked_ = true;
+  return DD_OK;
+}
+
+HRESULT Surface::Unlock(const RECT*) {
+  // Also on a lost surface: a caller must always be able to give its lock back.
+  if (!locked_) return DDERR_NOTLOCKED;
+  locked_ = false;
+  return DD_OK;
+}
+
+HRESULT Surface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
+  if (!desc) return DDERR_INVALIDPARAMS;
+  Describe(desc);
+  return DD_OK;
+}
+
+HRESULT Surface::GetPixelFormat(DDPIXELFORMAT* format) {
+  if (!format) return DDERR_INVALIDPARAMS;
+  ddraw::Describe(layout_, format);
+  return DD_OK;
+}
+
+HRESULT Surface::GetCaps(DDSCAPS2* caps) {
+  if (!caps) return DDERR_INVALIDPARAMS;
+  std::memset(caps, 0, sizeof *caps);
+  caps->dwCaps = caps_;
+  return DD_OK;
+}
+
+HRESULT Surface::GetDC(HDC* dc) {
+  if (!dc) return DDERR_INVALIDPARAMS;
+  *dc = nullptr;
+  if (lost_) return DDERR_SURFACELOST;
+  if (dc_) return DDERR_DCALREADYCREATED;
+  if (locked_) return DDERR_SURFACEBUSY;
+  return DDERR_CANTCREATEDC;
+}
+
+HRESULT Surface::ReleaseDC(HDC dc) {
+  if (!dc_) return DDERR_NODC;
+  if (dc != dc_) return DDERR_INVALIDPARAMS;
+  dc_ = nullptr;
+  if (dcPalette_) {
+    dcPalette_->Release();
+    dcPalette_ = nullptr;
+  }
+  return DD_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lost surfaces
+// ---------------------------------------------------------------------------------------------
+
+void Surface::LoseChain() {
+  lost_ = true;
+  if (back_) back_->lost_ = true;
+  if (front_) front_->lost_ = true;
+}
+
+HRESULT Surface::Restorable() const {
+  const Display& d = Display::Get();
+  if (d.Current() != config_) return DDERR_WRONGMODE;
+  if (session_ != 0 && (!d.Owner() || d.Session() != session_)) return DDERR_WRONGMODE;
+  // A full-screen program gets its surfaces back only while it is in front.
+  if (d.Owner() && !win32::ApplicationActive()) return DDERR_WRONGMODE;
+  return DD_OK;
+}
+
+HRESULT Surface::Restore() {
+  // The chain comes back as a whole, through its front.
+  Surface* front = role_ == Role::Back && front_ ? front_ : this;
+  Surface* back = front->back_;
+  if (!front->lost_ && !(back && back->lost_)) return DD_OK;
+  if (FaultHit("ddraw.Restore")) return DDERR_GENERIC;
+  HRESULT hr = front->Restorable();
+  if (FAILED(hr)) return hr;
+  for (Surface* s : {front, back}) {
+    if (s && s->lost_) {
+      s->lost_ = false;
+      s->Poison();
+    }
+  }
+  return DD_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attachments: chain, clipper, palette, colour keys
+// ---------------------------------------------------------------------------------------------
+
+HRESULT Surface::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** surface) {
+  if (!caps || !surface) return DDERR_INVALIDPARAMS;
+  *surface = nullptr;
+  if (FaultHit("ddraw.GetAttachedSurface")) return DDERR_NOTFOUND;
+  if (!back_ || caps->dwCaps == 0 || (back_->caps_ & caps->dwCaps) != caps->dwCaps)
+    return DDERR_NOTFOUND;
+  back_->AddRef();
+  *surface = back_;
+  return DD_OK;
+}
+
+HRESULT Surface::SetClipper(IDirectDrawClipper* clipper) {
+  Clipper* c = nullptr;
+  if (clipper && !(c = dynamic_cast<Clipper*>(clipper))) return DDERR_INVALIDOBJECT;
+  if (FaultHit("ddraw.SetClipper")) return DDERR_GENERIC;
+  if (c) c->AddRef();
+  if (clipper_) clipper_->Release();
+  clipper_ = c;
+  return DD_OK;
+}
+
+HRESULT Surface::GetClipper(IDirectDrawClipper** clipper) {
+  if (!clipper) return DDERR_INVALIDPARAMS;
+  *clipper = clipper_;
+  if (!clipper_) return DDERR_NOCLIPPERATTACHED;
+  clipper_->AddRef();
+  return DD_OK;
+}
+
+HRESULT Surface::SetPalette(IDirectDrawPalette* palette) {
+  Palette* p = nullptr;
+  if (palette && !(p = dynamic_cast<Palette*>(palette))) return DDERR_INVALIDOBJECT;
+  if (p && layout_ != Layout::Indexed8) return DDERR_NOTPALETTIZED;
+  if (FaultHit("ddraw.SetPalette")) return DDERR_GENERIC;
+  if (p) p->AddRef();
+  if (palette_) palette_->Release();
+  palette_ = p;
+  if (p) PaletteChanged(p);
+  return DD_OK;
+}
+
+HRESULT Surface::GetPalette(IDirectDrawPalette** palette) {
+  if (!palette) return DDERR_INVALIDPARAMS;
+  *palette = palette_;
+  if (!palette_) return DDERR_NOPALETTEATTACHED;
+  palette_->AddRef();
+  return DD_OK;
+}
+
+void Surface::PaletteChanged(const Palette* palette) {
+  if (palette == palette_ && layout_ == Layout::Indexed8 && !lost_ &&
+      (role_ == Role::Front || role_ == Role::Primary))
+    Show(false);
+}
+
+HRESULT Surface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
+  const DWORD which = flags & (DDCKEY_SRCBLT | DDCKEY_DESTBLT);
+  if ((flags & ~which) || (which != DDCKEY_SRCBLT && which != DDCKEY_DESTBLT))
+    return DDERR_INVALIDPARAMS;
+  if (FaultHit("ddraw.SetColorKey")) return DDERR_GENERIC;
+  bool& has = which == DDCKEY_SRCBLT ? hasSourceKey_ : hasDestKey_;
+  DDCOLORKEY& value = which == DDCKEY_SRCBLT ? sourceKey_ : destKey_;
+  has = key != nullptr;
+  value = key ? *key : DDCOLORKEY{};
+  return DD_OK;
+}
+
+HRESULT Surface::GetColorKey(DWORD flags, DDCOLORKEY* key) {
+  if (!key || (flags != DDCKEY_SRCBLT && flags != DDCKEY_DESTBLT)) return DDERR_INVALIDPARAMS;
+  const bool has = flags == DDCKEY_SRCBLT ? hasSourceKey_ : hasDestKey_;
+  if (!has) return DDERR_NOCOLORKEY;
+  *key = flags == DDCKEY_SRCBLT ? sourceKey_ : destKey_;
+  return DD_OK;
+}
+
+KeyRange Surface::SourceKey() const {
+  KeyRange k;
+  k.on = hasSourceKey_;
+  k.mask = ValueMask(layout_);
+  k.low = sourceKey_.dwColorSpaceLowValue & k.mask;
+  k.high = sourceKey_.dwColorSpaceHighValue & k.mask;
+  return k;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blits and flips
+// ---------------------------------------------------------------------------------------------
+
+HRESULT Surface::ClipDestination(const RECT& asked, RECT* out) const {
+  if (asked.right < asked.left || asked.bottom < asked.top) return DDERR_INVALIDRECT;
+  if (!clipper_) {
+    if (!Contains(asked)) return DDERR_INVALIDRECT;
+    *out = asked;
+    return DD_OK;
+  }
+  // With a clipper the rectangle may reach anywhere: only the surface (and on the primary
+  // the window's client area) is drawn.
+  RECT r = Intersect(asked, Bounds());
+  RECT area;
+  if ((role_ == Role::Primary || role_ == Role::Front) && clipper_->ClientArea(&area))
+    r = Intersect(r, area);
+  *out = r;
+  return DD_OK;
+}
+
+void Surface::Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
+                   bool mirrorY, const KeyRange& key) {
+  const PixelView dst = View();
+  PixelView src = source->View();
+  const bool oneToOne = !mirrorX && !mirrorY && from.right - from.left == to.right - to.left &&
+                        from.bottom - from.top == to.bottom - to.top;
+  std::vector<uint8_t> copy;
+  if (source == this && !Empty(Intersect(from, clip)) && (key.on || !oneToOne)) {
+    // Work from a copy where reading and writing the same pixels would interfere.
+    const int w = from.right - from.left, h = from.bottom - from.top;
+    copy.resize(static_cast<size_t>(w) * h * src.bytes);
+    PixelView tmp{copy.data(), static_cast<long>(w) * src.bytes, w, h, src.bytes};
+    Copy(tmp, 0, 0, src, from);
+    src = tmp;
+    from = RECT{0, 0, w, h};
+  }
+  if (oneToOne) {
+    const RECT part{from.left + (clip.left - to.left), from.top + (clip.top - to.top),
+                    from.left + (clip.right - to.left), from.top + (clip.bottom - to.top)};
+    if (key.on)
+      CopyKeyed(dst, clip.left, clip.top, src, part, key);
+    else
+      Copy(dst, clip.left, clip.top, src, part);
+    return;
+  }
+  Stretch job;
+  job.from = from;
+  job.to = to;
+  job.clip = clip;
+  job.mirrorX = mirrorX;
+  job.mirrorY = mirrorY;
+  job.key = key;
+  StretchCopy(dst, src, job);
+}
+
+HRESULT Surface::Blt(const RECT* destRect, IDirectDrawSurface7* source, const RECT* sourceRect,
+                     DWORD flags, DDBLTFX* fx) {
+  const DWORD known = DDBLT_COLORFILL | DDBLT_DDFX | DDBLT_KEYSRC | DDBLT_KEYDEST | DDBLT_WAIT;
+  if (flags & ~known) return DDERR_INVALIDPARAMS;
+  if (flags & DDBLT_KEYDEST) return DDERR_UNSUPPORTED;
+  const bool fill = (flags & DDBLT_COLORFILL) != 0;
+  if ((fill || (flags & DDBLT_DDFX)) && !fx) return DDERR_INVALIDPARAMS;
+  if (fill && (flags & (DDBLT_DDFX | DDBLT_KEYSRC))) return DDERR_INVALIDPARAMS;
+  Surface* src = nullptr;
+  if (!fill && !(src = From(source))) return DDERR_INVALIDPARAMS;
+  if (FaultHit("ddraw.Blt")) return DDERR_GENERIC;
+  if (lost_ || (src && src->lost_)) return DDERR_SURFACELOST;
+
+  RECT clip;
+  HRESULT hr = ClipDestination(destRect ? *destRect : Bounds(), &clip);
+  if (FAILED(hr)) return hr;
+  if (fill) {
+    if (!Empty(clip)) {
+      Fill(View(), clip, fx->dwFillColor);
+      Drawn();
+    }
+    return DD_OK;
+  }
+
+  if (src->layout_ != layout_) return DDERR_INVALIDPIXELFORMAT;
+  const RECT from = sourceRect ? *sourceRect : src->Bounds();
+  if (!src->Contains(from)) return DDERR_INVALIDRECT;
+  bool mirrorX = false, mirrorY = false;
+  if (flags & DDBLT_DDFX) {
+    if (fx->dwDDFX & ~(DDBLTFX_MIRRORLEFTRIGHT | DDBLTFX_MIRRORUPDOWN)) return DDERR_UNSUPPORTED;
+    mirrorX = (fx->dwDDFX & DDBLTFX_MIRRORLEFTRIGHT) != 0;
+    mirrorY = (fx->dwDDFX & DDBLTFX_MIRRORUPDOWN) != 0;
+    if ((mirrorX || mirrorY) && Display::Get().refuseMirror) return DDERR_NOMIRRORHW;
+  }
+  KeyRange key;
+  if (flags & DDBLT_KEYSRC) {
+    if (!src->hasSourceKey_) return DDERR_NOCOLORKEY;
+    key = src->SourceKey();
+  }
+  // Empty rectangles are valid and draw nothing.
+  if (Empty(clip) || Empty(from)) return DD_OK;
+  Draw(src, from, destRect ? *destRect : Bounds(), clip, mirrorX, mirrorY, key);
+  Drawn();
+  return DD_OK;
+}
+
+HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, const RECT* sourceRect,
+                         DWORD flags) {
+  const DWORD known = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT;
+  if (flags & ~known) return DDERR_INVALIDPARAMS;
+  if (flags & DDBLTFAST_DESTCOLORKEY) return DDERR_UNSUPPORTED;
+  Surface* src = From(source);
+  if (!src) return DDERR_INVALIDPARAMS;
+  if (FaultHit("ddraw.BltFast")) return DDERR_GENERIC;
+  if (lost_ || src->lost_) return DDERR_SURFACELOST;
+  if (src->layout_ != layout_) return DDERR_INVALIDPIXELFORMAT;
+  const RECT from = sourceRect ? *sourceRect : src->Bounds();
+  if (!src->Contains(from)) return DDERR_INVALIDRECT;
+  const long long right = static_cast<long long>(x) + (from.right - from.left);
+  const long long bottom = static_cast<long long>(y) + (from.bottom - from.top);
+  if (right > INT_MAX || bottom > INT_MAX) return DDERR_INVALIDRECT;
+  const RECT to{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right),
+                static_cast<LONG>(bottom)};
+  RECT clip;
+  HRESULT hr = ClipDestination(to, &clip);
+  if (FAILED(hr)) return hr;
+  KeyRange key;
+  if (flags & DDBLTFAST_SRCCOLORKEY) {
+    if (!src->hasSourceKey_) return DDERR_NOCOLORKEY;
+    key = src->SourceKey();
+  }
+  if (Empty(clip) || Empty(from)) return DD_OK;
+  Draw(src, from, to, clip, false, false, key);
+  Drawn();
+  return DD_OK;
+}
+
+HRESULT Surface::Flip(IDirectDrawSurface7* target, DWORD flags) {
+  if (role_ != Role::Front || !back_) return DDERR_NOTFLIPPABLE;
+  if ((target && From(target) != back_) || (flags & ~(DDFLIP_WAIT | DDFLIP_NOVSYNC)))
+    return DDERR_INVALIDPARAMS;
+  if (lost_ || back_->lost_) return DDERR_SURFACELOST;
+  // Locks and device contexts point into the memory that is about to change hands.
+  if (locked_ || dc_ || back_->locked_ || back_->dc_) return DDERR_SURFACEBUSY;
+  if (FaultHit("ddraw.Flip")) return DDERR_GENERIC;
+  std::swap(memory_, back_->memory_);
+  // The display flips at its vertical blank unless told not to wait for it.
+  Show((flags & DDFLIP_NOVSYNC) == 0);
+  return DD_OK;
+}
+
+void Surface::Drawn() {
+  if (role_ == Role::Primary) Show(false);
+}
+
+const Palette* Surface::ShownPalette() const {
+  if (palette_) return palette_;
+  const Surface* primary = Display::Get().Primary();
+  return primary && primary != this ? primary->palette_ : nullptr;
+}
+
+void Surface::Show(bool paced) {
+  host::Frame f;
+  f.pixels = memory_.get();
+  f.width = width_;
+  f.height = height_;
+  f.pitch = pitch_;
+  f.layout = layout_;
+  uint32_t rgb[256];
+  if (layout_ == Layout::Indexed8 && palette_) {
+    palette_->ToRgb(rgb);
+    f.palette = rgb;
+  }
+  RECT area;
+  if (role_ == Role::Primary && clipper_ && clipper_->ClientArea(&area)) {
+    // What the window shows of the desktop.
+    area = Intersect(area, Bounds());
+    if (Empty(area)) return;
+    f.regionX = area.left;
+    f.regionY = area.top;
+    f.regionW = area.right - area.left;
+    f.regionH = area.bottom - area.top;
+  }
+  host::Get().Present(f, paced);
+}
+
+}  // namespace zarn::ddraw

@@ -1,0 +1,114 @@
+// A surface: pixels in ordinary memory in one of the five formats, with the platform's
+// lock, blits, colour keys, clipper, palette, device context and lost state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ddraw/Blitter.h"
+#include "ddraw/Display.h"
+#include "ddraw/Formats.h"
+#include "platform/ddraw.h"
+
+namespace zarn::ddraw {
+
+class Clipper;
+class DirectDraw;
+class Palette;
+
+class Surface final : public IDirectDrawSurface7 {
+ public:
+  // Plain: off-screen. Primary: the single primary surface (the desktop when windowed).
+  // Front and Back: the flip chain.
+  enum class Role { Plain, Primary, Front, Back };
+
+  static HRESULT Create(const DirectDraw& owner, DDSURFACEDESC2* desc, IDirectDrawSurface7** out);
+  // The surface behind an interface this stand-in handed out; null for anything else.
+  static Surface* From(IDirectDrawSurface7* surface);
+
+  // For the display.
+  bool Losable() const { return role_ != Role::Plain || video_; }
+  void MarkLost() { lost_ = true; }
+  void LoseChain();  // this surface and its chain partner
+  void ForgetVideoMemory() { videoBytes_ = 0; }
+  void PaletteChanged(const Palette* palette);
+
+  // IUnknown
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override;
+
+  // IDirectDrawSurface7
+  HRESULT Blt(const RECT* destRect, IDirectDrawSurface7* source, const RECT* sourceRect,
+              DWORD flags, DDBLTFX* fx) override;
+  HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, const RECT* sourceRect,
+                  DWORD flags) override;
+  HRESULT Flip(IDirectDrawSurface7* target, DWORD flags) override;
+  HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** surface) override;
+  HRESULT GetCaps(DDSCAPS2* caps) override;
+  HRESULT GetClipper(IDirectDrawClipper** clipper) override;
+  HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key) override;
+  HRESULT GetDC(HDC* dc) override;
+  HRESULT GetPalette(IDirectDrawPalette** palette) override;
+  HRESULT GetPixelFormat(DDPIXELFORMAT* format) override;
+  HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override;
+  HRESULT IsLost() override { return lost_ ? DDERR_SURFACELOST : DD_OK; }
+  HRESULT Lock(const RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) override;
+  HRESULT ReleaseDC(HDC dc) override;
+  HRESULT Restore() override;
+  HRESULT SetClipper(IDirectDrawClipper* clipper) override;
+  HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) override;
+  HRESULT SetPalette(IDirectDrawPalette* palette) override;
+  HRESULT Unlock(const RECT* rect) override;
+
+ private:
+  Surface(Role role, Layout layout, int width, int height, long pitch,
+          std::unique_ptr<uint8_t[]> memory, bool video, long videoBytes, DWORD caps);
+  ~Surface() override;
+
+  static HRESULT CreatePlain(const DDSURFACEDESC2& desc, IDirectDrawSurface7** out);
+  static HRESULT CreatePrimary(IDirectDrawSurface7** out);
+  static HRESULT CreateChain(const DirectDraw& owner, const DDSURFACEDESC2& desc,
+                             IDirectDrawSurface7** out);
+
+  RECT Bounds() const { return RECT{0, 0, width_, height_}; }
+  bool Contains(const RECT& r) const;
+  PixelView View() const;
+  void Poison();
+  void Describe(DDSURFACEDESC2* desc) const;
+  HRESULT Restorable() const;
+  HRESULT ClipDestination(const RECT& asked, RECT* out) const;
+  KeyRange SourceKey() const;
+  void Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
+            bool mirrorY, const KeyRange& key);
+  void Drawn();           // what the user sees changed
+  void Show(bool paced);  // hands this surface's pixels to the host
+  const Palette* ShownPalette() const;
+
+  ULONG refs_ = 1;
+  Role role_;
+  Layout layout_;
+  int width_;
+  int height_;
+  long pitch_;
+  std::unique_ptr<uint8_t[]> memory_;
+  bool video_;
+  long videoBytes_;  // counted against the budget
+  DWORD caps_;
+  DisplayConfig config_;  // the display it was made for
+  uint64_t session_;      // the exclusive session it was made in, 0 for none
+  bool lost_ = false;
+  bool locked_ = false;
+  HDC dc_ = nullptr;
+  Palette* dcPalette_ = nullptr;  // kept alive while the device context draws with it
+  bool hasSourceKey_ = false;
+  DDCOLORKEY sourceKey_{};
+  bool hasDestKey_ = false;
+  DDCOLORKEY destKey_{};
+  Clipper* clipper_ = nullptr;
+  Palette* palette_ = nullptr;
+  Surface* back_ = nullptr;   // Front: the back buffer, one reference held
+  Surface* front_ = nullptr;  // Back: its front buffer, no reference
+};
+
+}  // namespace zarn::ddraw

@@ -1,0 +1,511 @@
+// Surfaces: creation and memory, locking, video memory, the flip chain and presenting, the
+// windowed primary, lost surfaces, palettes, clippers and colour keys.
+#include "DdrawSupport.h"
+
+namespace ddtest {
+namespace {
+
+class SurfaceTest : public DdrawTest {};
+
+TEST_F(SurfaceTest, EveryFormatLocksWithItsPitchFormatAndPoison) {
+  auto dd = MakeDirectDraw();
+  for (int kind : {8, 555, 565, 24, 32}) {
+    for (int w : {1, 3, 17}) {
+      SCOPED_TRACE(testing::Message() << kind << " bits, width " << w);
+      auto s = MakeSurface(dd.get(), w, 2, kind);
+      ASSERT_TRUE(s);
+      Pixels p(s.get());
+      ASSERT_TRUE(p.ok());
+      EXPECT_EQ(p.width(), w);
+      EXPECT_EQ(p.height(), 2);
+      EXPECT_GE(p.pitch(), w * BytesOf(kind));
+      EXPECT_EQ(p.pitch() % 16, 0);
+      const DDSURFACEDESC2& d = p.desc();
+      EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, Format(kind).dwRGBBitCount);
+      EXPECT_EQ(d.ddpfPixelFormat.dwGBitMask, Format(kind).dwGBitMask);
+      EXPECT_EQ(d.ddsCaps.dwCaps & (DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY),
+                DDSCAPS_SYSTEMMEMORY);
+      EXPECT_TRUE(d.dwFlags & DDSD_LPSURFACE);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(p.get(x, y), Poison(kind)) << x << "," << y;
+      EXPECT_NE(Poison(kind), 0u);
+      // The whole of every row, padding included, is the surface's own memory.
+      std::memset(p.row(0), 0, static_cast<size_t>(p.pitch()) * 2);
+    }
+  }
+}
+
+TEST_F(SurfaceTest, LockIsExclusiveAndUnlockNeedsALock) {
+  auto dd = MakeDirectDraw();
+  auto s = MakeSurface(dd.get(), 8, 4, 565);
+  DDSURFACEDESC2 a{}, b{};
+  a.dwSize = b.dwSize = sizeof a;
+  EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED);
+  ASSERT_EQ(s->Lock(nullptr, &a, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(s->Lock(nullptr, &b, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+  EXPECT_EQ(s->Unlock(nullptr), DD_OK);
+  EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED);
+
+  // The same memory every time; a part lock points into it.
+  RECT part{2, 1, 5, 3};
+  ASSERT_EQ(s->Lock(&part, &b, 0, nullptr), DD_OK);
+  EXPECT_EQ(static_cast<uint8_t*>(b.lpSurface), static_cast<uint8_t*>(a.lpSurface) + a.lPitch + 4);
+  s->Unlock(nullptr);
+  for (RECT bad : {RECT{-1, 0, 2, 2}, RECT{0, 0, 9, 2}, RECT{3, 0, 2, 2}, RECT{0, 0, 8, 5}})
+    EXPECT_EQ(s->Lock(&bad, &b, 0, nullptr), DDERR_INVALIDRECT);
+  EXPECT_EQ(s->Lock(nullptr, nullptr, 0, nullptr), DDERR_INVALIDPARAMS);
+}
+
+TEST_F(SurfaceTest, CreationRefusals) {
+  auto dd = MakeDirectDraw();
+  struct Case {
+    const char* what;
+    DWORD flags;
+    DWORD w, h;
+    DWORD caps;
+    int kind;
+    HRESULT expected;
+  } cases[] = {
+      {"no height", DDSD_CAPS | DDSD_WIDTH, 4, 4, DDSCAPS_OFFSCREENPLAIN, 0, DDERR_INVALIDPARAMS},
+      {"zero width", DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, 0, 4, 0, 0, DDERR_INVALIDPARAMS},
+      {"too wide", DDSD_WIDTH | DDSD_HEIGHT, 20000, 1, 0, 0, DDERR_INVALIDPARAMS},
+      {"too many bytes", DDSD_WIDTH | DDSD_HEIGHT, 16384, 16384, 0, 32, DDERR_OUTOFMEMORY},
+      {"both memories", DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, 4, 4,
+       DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY, 0, DDERR_INVALIDCAPS},
+      {"flip off-screen", DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, 4, 4, DDSCAPS_FLIP, 0,
+       DDERR_INVALIDCAPS},
+      {"unknown format", DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, 4, 4, 0, 12,
+       DDERR_INVALIDPIXELFORMAT},
+      {"primary before a level", DDSD_CAPS, 0, 0, DDSCAPS_PRIMARYSURFACE, 0,
+       DDERR_NOCOOPERATIVELEVELSET},
+  };
+  for (const Case& c : cases) {
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = c.flags;
+    d.dwWidth = c.w;
+    d.dwHeight = c.h;
+    d.ddsCaps.dwCaps = c.caps;
+    if (c.kind) d.ddpfPixelFormat = Format(c.kind);
+    IDirectDrawSurface7* s = reinterpret_cast<IDirectDrawSurface7*>(1);
+    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), c.expected) << c.what;
+    EXPECT_EQ(s, nullptr) << c.what;
+  }
+}
+
+TEST_F(SurfaceTest, ALockedDescriptionMakesANewSurfaceWithItsOwnMemory) {
+  auto dd = MakeDirectDraw();
+  auto s = MakeSurface(dd.get(), 5, 3, 565);
+  DDSURFACEDESC2 d{};
+  d.dwSize = sizeof d;
+  ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  static_cast<uint16_t*>(d.lpSurface)[0] = 0x1234;
+  s->Unlock(nullptr);
+  IDirectDrawSurface7* raw = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &raw, nullptr), DD_OK);
+  Ref<IDirectDrawSurface7> copy(raw);
+  Pixels p(copy.get());
+  EXPECT_NE(p.row(0), d.lpSurface);
+  EXPECT_EQ(p.width(), 5);
+  EXPECT_EQ(p.get(0, 0), Poison(565));
+}
+
+TEST_F(SurfaceTest, VideoMemoryBudgetAndSystemMemoryFallBack) {
+  auto dd = MakeDirectDraw();
+  zarn::testing::SetVideoMemoryBudget(32 * 16 * 2);  // one 16x16 surface of 16 bits, pitch 32
+  HRESULT hr;
+  auto video = MakeSurface(dd.get(), 16, 16, 565, DDSCAPS_VIDEOMEMORY, &hr);
+  ASSERT_EQ(hr, DD_OK);
+  EXPECT_EQ(zarn::testing::VideoMemoryInUse(), 32 * 16);
+  auto video2 = MakeSurface(dd.get(), 16, 16, 565, DDSCAPS_VIDEOMEMORY, &hr);
+  EXPECT_EQ(hr, DD_OK);
+  auto refused = MakeSurface(dd.get(), 16, 16, 565, DDSCAPS_VIDEOMEMORY, &hr);
+  EXPECT_EQ(hr, DDERR_OUTOFVIDEOMEMORY);
+  EXPECT_FALSE(refused);
+
+  // The driver's choice lands in system memory once video memory is spent.
+  auto chosen = MakeSurface(dd.get(), 16, 16, 565, 0);
+  DDSCAPS2 caps{};
+  ASSERT_EQ(chosen->GetCaps(&caps), DD_OK);
+  EXPECT_TRUE(caps.dwCaps & DDSCAPS_SYSTEMMEMORY);
+  DWORD total = 0, free = 0;
+  ASSERT_EQ(dd->GetAvailableVidMem(nullptr, &total, &free), DD_OK);
+  EXPECT_EQ(total, 1024u);
+  EXPECT_EQ(free, 0u);
+
+  video.reset();
+  auto chosen2 = MakeSurface(dd.get(), 16, 16, 565, 0);
+  ASSERT_EQ(chosen2->GetCaps(&caps), DD_OK);
+  EXPECT_TRUE(caps.dwCaps & DDSCAPS_VIDEOMEMORY);
+}
+
+TEST_F(SurfaceTest, FlipChainInVideoMemoryElseSystemMemory) {
+  auto dd = OpenFullScreen();
+  IDirectDrawSurface7* front = nullptr;
+  zarn::testing::SetVideoMemoryBudget(1000);
+  EXPECT_EQ(MakeChain(dd.get(), 0x6218, &front), DDERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(front, nullptr);
+  ASSERT_EQ(MakeChain(dd.get(), 0x2A18, &front), DD_OK);
+  DDSCAPS2 caps{};
+  front->GetCaps(&caps);
+  EXPECT_EQ(caps.dwCaps & (DDSCAPS_SYSTEMMEMORY | DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER),
+            DDSCAPS_SYSTEMMEMORY | DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER);
+  IDirectDrawSurface7* another = nullptr;
+  EXPECT_EQ(MakeChain(dd.get(), 0x2A18, &another), DDERR_PRIMARYSURFACEALREADYEXISTS);
+  EXPECT_EQ(front->Release(), 0u);
+
+  zarn::testing::SetVideoMemoryBudget(16L << 20);
+  ASSERT_EQ(MakeChain(dd.get(), 0x6218, &front), DD_OK);
+  Ref<IDirectDrawSurface7> chain(front);
+  EXPECT_EQ(zarn::testing::VideoMemoryInUse(), 2 * 640 * 2 * 480);
+  auto back = BackOf(front);
+  back->GetCaps(&caps);
+  EXPECT_EQ(caps.dwCaps & (DDSCAPS_BACKBUFFER | DDSCAPS_VIDEOMEMORY),
+            DDSCAPS_BACKBUFFER | DDSCAPS_VIDEOMEMORY);
+  Pixels p(back.get());
+  EXPECT_EQ(p.width(), 640);
+  EXPECT_EQ(p.height(), 480);
+  EXPECT_EQ(p.desc().ddpfPixelFormat.dwGBitMask, 0x7E0u);
+}
+
+TEST_F(SurfaceTest, FlipChainNeedsExclusiveModeASetModeAndOneBackBuffer) {
+  auto dd = MakeDirectDraw();
+  HWND w = MakeActiveWindow();
+  IDirectDrawSurface7* front = nullptr;
+  ASSERT_EQ(dd->SetCooperativeLevel(w, DDSCL_NORMAL), DD_OK);
+  EXPECT_EQ(MakeChain(dd.get(), 0x6218, &front), DDERR_NOEXCLUSIVEMODE);
+  ASSERT_EQ(dd->SetCooperativeLevel(w, 0x53), DD_OK);
+  EXPECT_EQ(MakeChain(dd.get(), 0x6218, &front), DDERR_INVALIDMODE);
+  ASSERT_EQ(dd->SetDisplayMode(800, 600, 16, 0, 0), DD_OK);
+  DDSURFACEDESC2 d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  d.ddsCaps.dwCaps = 0x6218;
+  d.dwBackBufferCount = 2;
+  EXPECT_EQ(dd->CreateSurface(&d, &front, nullptr), DDERR_UNSUPPORTED);
+  d.dwBackBufferCount = 0;
+  EXPECT_EQ(dd->CreateSurface(&d, &front, nullptr), DDERR_INVALIDPARAMS);
+}
+
+TEST_F(SurfaceTest, FrontAndBackReleaseInEitherOrder) {
+  auto dd = OpenFullScreen();
+  for (bool frontFirst : {true, false}) {
+    IDirectDrawSurface7* front = nullptr;
+    ASSERT_EQ(MakeChain(dd.get(), 0x6218, &front), DD_OK);
+    IDirectDrawSurface7* back = BackOf(front).release();
+    if (frontFirst) {
+      EXPECT_EQ(front->Release(), 0u);
+      // The orphaned back buffer still works until it goes.
+      Pixels(back).set(0, 0, 1);
+      EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
+      EXPECT_EQ(back->Release(), 0u);
+    } else {
+      EXPECT_EQ(back->Release(), 1u);
+      EXPECT_EQ(front->Release(), 0u);
+    }
+  }
+  EXPECT_EQ(zarn::testing::VideoMemoryInUse(), 0);
+}
+
+TEST_F(SurfaceTest, FlipPresentsTheBackBufferAndPacesOnlyWhenWaiting) {
+  auto dd = OpenFullScreen(640, 480, 16);
+  IDirectDrawSurface7* raw = nullptr;
+  ASSERT_EQ(MakeChain(dd.get(), 0x6218, &raw), DD_OK);
+  Ref<IDirectDrawSurface7> front(raw);
+  auto back = BackOf(front.get());
+  const uint64_t period = 1000000 / 60;
+
+  struct Step {
+    DWORD flags;
+    uint16_t colour;
+    uint32_t rgb;
+    bool paced;
+  } steps[] = {
+      {DDFLIP_WAIT, 0xF800, 0xFF0000, true},
+      {DDFLIP_NOVSYNC, 0x07E0, 0x00FF00, false},
+      {DDFLIP_WAIT, 0x001F, 0x0000FF, true},
+  };
+  long frames = zarn::testing::PresentedFrames();
+  for (const Step& s : steps) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = s.colour;
+    ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    { Pixels(back.get()).set(639, 479, 0xFFFF); }
+    const uint64_t before = zarn::testing::NowMicroseconds();
+    ASSERT_EQ(front->Flip(nullptr, s.flags), DD_OK);
+    const uint64_t moved = zarn::testing::NowMicroseconds() - before;
+    if (s.paced) {
+      EXPECT_GT(moved, 0u);
+      EXPECT_LE(moved, period);
+    } else {
+      EXPECT_EQ(moved, 0u);
+    }
+    EXPECT_EQ(zarn::testing::PresentedFrames(), ++frames);
+    int w = 0, h = 0;
+    auto frame = zarn::testing::LastFrame(&w, &h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    EXPECT_EQ(frame[0], s.rgb);
+    EXPECT_EQ(frame[480 * 640 - 1], 0xFFFFFFu);
+    // The front now holds the frame; the back buffer the one shown before.
+    EXPECT_EQ(Pixels(front.get()).get(0, 0), s.colour);
+  }
+  EXPECT_EQ(Pixels(back.get()).get(0, 0), 0x07E0u);
+
+  EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
+  EXPECT_EQ(front->Flip(front.get(), DDFLIP_WAIT), DDERR_INVALIDPARAMS);
+  {
+    Pixels held(back.get());
+    EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACEBUSY);
+  }
+  EXPECT_EQ(front->Flip(back.get(), DDFLIP_WAIT), DD_OK);
+}
+
+TEST_F(SurfaceTest, WindowedPrimaryShowsTheClientArea) {
+  zarn::testing::HeadlessConfig c;
+  c.pixelFormat = 32;
+  zarn::testing::UseHeadless(c);
+  HWND w = MakeActiveWindow();
+  SetWindowPos(w, HWND_TOP, 100, 50, 64, 32, 0);
+  auto dd = MakeDirectDraw();
+  ASSERT_EQ(dd->SetCooperativeLevel(w, DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC2 d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  IDirectDrawSurface7* raw = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &raw, nullptr), DD_OK);
+  Ref<IDirectDrawSurface7> primary(raw);
+  ASSERT_EQ(primary->GetSurfaceDesc(&d), DD_OK);
+  EXPECT_EQ(d.dwWidth, 1024u);
+  EXPECT_EQ(d.dwHeight, 768u);
+  EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, 32u);
+
+  IDirectDrawClipper* clipper = nullptr;
+  ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+  ASSERT_EQ(clipper->SetHWnd(0, w), DD_OK);
+  ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+  EXPECT_EQ(clipper->Release(), 1u);
+
+  // A 32x16 back buffer stretched over the window, which pokes out of the desktop on no side;
+  // the target reaches past the window so the clip shows.
+  auto back = MakeSurface(dd.get(), 32, 16);
+  Pixels(back.get()).paint([](int x, int y) { return static_cast<uint32_t>(y << 8 | x); });
+  RECT target{100, 50, 100 + 64, 50 + 40};
+  ASSERT_EQ(primary->Blt(&target, back.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  int fw = 0, fh = 0;
+  auto frame = zarn::testing::LastFrame(&fw, &fh);
+  ASSERT_EQ(fw, 64);
+  ASSERT_EQ(fh, 32);
+  // Destination row r of 40 shows source row floor((2r + 1) * 16 / 80); column c of 64 shows
+  // source column floor(c / 2).
+  for (int r : {0, 2, 3, 31})
+    for (int col : {0, 1, 63})
+      EXPECT_EQ(frame[r * 64 + col], static_cast<uint32_t>(((2 * r + 1) * 16 / 80) << 8 | col / 2))
+          << r << "," << col;
+  // Outside the window nothing was drawn.
+  EXPECT_EQ(Pixels(primary.get()).get(99, 50), Poison(32));
+  EXPECT_EQ(Pixels(primary.get()).get(100, 82), Poison(32));
+}
+
+TEST_F(SurfaceTest, LostOnDeactivationAndRestoredOnlyWhenActive) {
+  auto dd = OpenFullScreen();
+  IDirectDrawSurface7* raw = nullptr;
+  ASSERT_EQ(MakeChain(dd.get(), 0x6218, &raw), DD_OK);
+  Ref<IDirectDrawSurface7> front(raw);
+  auto back = BackOf(front.get());
+  auto video = MakeSurface(dd.get(), 8, 8, 0, DDSCAPS_VIDEOMEMORY);
+  auto system = MakeSurface(dd.get(), 8, 8, 0, DDSCAPS_SYSTEMMEMORY);
+  Pixels(system.get()).set(0, 0, 0x1234);
+  Pixels(video.get()).set(0, 0, 0x1234);
+  DDSURFACEDESC2 d{};
+  d.dwSize = sizeof d;
+  ASSERT_EQ(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+
+  zarn::testing::QueueActivate(false);
+  Pump();
+  for (IDirectDrawSurface7* s : {front.get(), back.get(), video.get()})
+    EXPECT_EQ(s->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(system->IsLost(), DD_OK);
+  // Lost while locked: the lock can still be given back.
+  EXPECT_EQ(back->Unlock(nullptr), DD_OK);
+  EXPECT_EQ(video->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+  EXPECT_EQ(video->BltFast(0, 0, system.get(), nullptr, 0), DDERR_SURFACELOST);
+  EXPECT_EQ(system->BltFast(0, 0, video.get(), nullptr, 0), DDERR_SURFACELOST);
+  EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+  HDC dc = nullptr;
+  EXPECT_EQ(video->GetDC(&dc), DDERR_SURFACELOST);
+
+  EXPECT_EQ(front->Restore(), DDERR_WRONGMODE);
+  EXPECT_EQ(video->Restore(), DDERR_WRONGMODE);
+  zarn::testing::QueueActivate(true);
+  Pump();
+  // Restoring the front brings the back buffer with it, with fresh (poisoned) pixels.
+  EXPECT_EQ(front->Restore(), DD_OK);
+  EXPECT_EQ(back->IsLost(), DD_OK);
+  EXPECT_EQ(video->Restore(), DD_OK);
+  EXPECT_EQ(Pixels(video.get()).get(0, 0), Poison(565));
+  EXPECT_EQ(Pixels(system.get()).get(0, 0), 0x1234u);
+  EXPECT_EQ(front->Restore(), DD_OK);  // not lost: nothing to do
+}
+
+TEST_F(SurfaceTest, AModeChangeLosesSurfacesUntilTheModeIsBack) {
+  auto dd = OpenFullScreen(640, 480, 16);
+  auto video = MakeSurface(dd.get(), 8, 8, 0, DDSCAPS_VIDEOMEMORY);
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);  // the same mode: nothing lost
+  EXPECT_EQ(video->IsLost(), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(800, 600, 16, 0, 0), DD_OK);
+  EXPECT_EQ(video->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(video->Restore(), DDERR_WRONGMODE);
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  EXPECT_EQ(video->Restore(), DD_OK);
+
+  // Leaving exclusive mode ends the session: nothing made in it comes back.
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
+  EXPECT_EQ(video->IsLost(), DDERR_SURFACELOST);
+  ASSERT_EQ(dd->SetCooperativeLevel(window, 0x53), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  EXPECT_EQ(video->Restore(), DDERR_WRONGMODE);
+
+  // A test can lose any surface, system memory too.
+  auto system = MakeSurface(dd.get(), 4, 4);
+  zarn::testing::LoseSurface(system.get());
+  EXPECT_EQ(system->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(system->Restore(), DD_OK);
+  zarn::testing::LoseVideoSurfaces();
+  EXPECT_EQ(system->IsLost(), DD_OK);
+}
+
+TEST_F(SurfaceTest, PaletteEntriesAreRangeChecked) {
+  auto dd = MakeDirectDraw();
+  PALETTEENTRY table[256];
+  for (int i = 0; i < 256; ++i) table[i] = {BYTE(i), BYTE(255 - i), BYTE(i / 2), 0};
+  IDirectDrawPalette* raw = nullptr;
+  EXPECT_EQ(dd->CreatePalette(0, table, &raw, nullptr), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(dd->CreatePalette(DDPCAPS_8BIT, nullptr, &raw, nullptr), DDERR_INVALIDPARAMS);
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT, table, &raw, nullptr), DD_OK);
+  Ref<IDirectDrawPalette> palette(raw);
+  table[10].peRed = 99;  // the palette keeps its own copy
+
+  PALETTEENTRY out[256];
+  struct Case {
+    DWORD start, count;
+    HRESULT expected;
+  } cases[] = {{0, 256, DD_OK},
+               {255, 1, DD_OK},
+               {256, 0, DD_OK},
+               {10, 1, DD_OK},
+               {0, 257, DDERR_INVALIDPARAMS},
+               {256, 1, DDERR_INVALIDPARAMS},
+               {200, 57, DDERR_INVALIDPARAMS},
+               {0xFFFFFFFF, 2, DDERR_INVALIDPARAMS}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(palette->GetEntries(0, c.start, c.count, out), c.expected)
+        << c.start << "+" << c.count;
+    EXPECT_EQ(palette->SetEntries(0, c.start, c.count, out), c.expected)
+        << c.start << "+" << c.count;
+  }
+  ASSERT_EQ(palette->GetEntries(0, 10, 1, out), DD_OK);
+  EXPECT_EQ(out[0].peRed, 10);
+  PALETTEENTRY white{255, 255, 255, 0};
+  ASSERT_EQ(palette->SetEntries(0, 3, 1, &white), DD_OK);
+  ASSERT_EQ(palette->GetEntries(0, 2, 2, out), DD_OK);
+  EXPECT_EQ(out[0].peGreen, 253);
+  EXPECT_EQ(out[1].peBlue, 255);
+
+  // Only 8-bit surfaces take one; getting it adds a reference.
+  auto s16 = MakeSurface(dd.get(), 2, 2, 565);
+  EXPECT_EQ(s16->SetPalette(palette.get()), DDERR_NOTPALETTIZED);
+  EXPECT_EQ(s16->SetPalette(nullptr), DD_OK);
+  auto s8 = MakeSurface(dd.get(), 2, 2, 8);
+  IDirectDrawPalette* got = nullptr;
+  EXPECT_EQ(s8->GetPalette(&got), DDERR_NOPALETTEATTACHED);
+  EXPECT_EQ(got, nullptr);
+  ASSERT_EQ(s8->SetPalette(palette.get()), DD_OK);
+  ASSERT_EQ(s8->GetPalette(&got), DD_OK);
+  EXPECT_EQ(got, palette.get());
+  EXPECT_EQ(got->Release(), 2u);
+  s8.reset();
+  EXPECT_EQ(palette->AddRef(), 2u);
+  palette->Release();
+}
+
+TEST_F(SurfaceTest, APaletteColoursThe8BitDisplay) {
+  auto dd = OpenFullScreen(640, 480, 8);
+  IDirectDrawSurface7* raw = nullptr;
+  ASSERT_EQ(MakeChain(dd.get(), 0x6218, &raw), DD_OK);
+  Ref<IDirectDrawSurface7> front(raw);
+  auto back = BackOf(front.get());
+  PALETTEENTRY table[256] = {};
+  table[7] = {10, 20, 30, 0};
+  IDirectDrawPalette* palette = nullptr;
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT, table, &palette, nullptr), DD_OK);
+  ASSERT_EQ(front->SetPalette(palette), DD_OK);
+  palette->Release();
+
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 7;
+  ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  int w = 0, h = 0;
+  EXPECT_EQ(zarn::testing::LastFrame(&w, &h)[5], 0x0A141Eu);
+
+  // A change of colours shows at once, without a flip.
+  const long frames = zarn::testing::PresentedFrames();
+  PALETTEENTRY red{255, 0, 0, 0};
+  ASSERT_EQ(palette->SetEntries(0, 7, 1, &red), DD_OK);
+  EXPECT_EQ(zarn::testing::PresentedFrames(), frames + 1);
+  EXPECT_EQ(zarn::testing::LastFrame(&w, &h)[5], 0xFF0000u);
+}
+
+TEST_F(SurfaceTest, ClipperKeepsItsWindow) {
+  auto dd = MakeDirectDraw();
+  HWND w = MakeActiveWindow();
+  IDirectDrawClipper* raw = nullptr;
+  EXPECT_EQ(dd->CreateClipper(1, &raw, nullptr), DDERR_INVALIDPARAMS);
+  ASSERT_EQ(dd->CreateClipper(0, &raw, nullptr), DD_OK);
+  Ref<IDirectDrawClipper> clipper(raw);
+  HWND got = w;
+  EXPECT_EQ(clipper->GetHWnd(&got), DDERR_NOHWND);
+  EXPECT_EQ(got, nullptr);
+  EXPECT_EQ(clipper->SetHWnd(0, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x999))),
+            DDERR_INVALIDPARAMS);
+  ASSERT_EQ(clipper->SetHWnd(0, w), DD_OK);
+  ASSERT_EQ(clipper->GetHWnd(&got), DD_OK);
+  EXPECT_EQ(got, w);
+
+  auto s = MakeSurface(dd.get(), 4, 4);
+  IDirectDrawClipper* attached = nullptr;
+  EXPECT_EQ(s->GetClipper(&attached), DDERR_NOCLIPPERATTACHED);
+  ASSERT_EQ(s->SetClipper(clipper.get()), DD_OK);
+  ASSERT_EQ(s->GetClipper(&attached), DD_OK);
+  EXPECT_EQ(attached->Release(), 2u);
+  ASSERT_EQ(s->SetClipper(nullptr), DD_OK);
+  EXPECT_EQ(clipper->AddRef(), 2u);
+  clipper->Release();
+}
+
+TEST_F(SurfaceTest, ColourKeysAreKeptPerKind) {
+  auto dd = MakeDirectDraw();
+  auto s = MakeSurface(dd.get(), 4, 4);
+  DDCOLORKEY key{0x10, 0x20}, got{};
+  EXPECT_EQ(s->GetColorKey(DDCKEY_SRCBLT, &got), DDERR_NOCOLORKEY);
+  ASSERT_EQ(s->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  ASSERT_EQ(s->GetColorKey(DDCKEY_SRCBLT, &got), DD_OK);
+  EXPECT_EQ(got.dwColorSpaceLowValue, 0x10u);
+  EXPECT_EQ(got.dwColorSpaceHighValue, 0x20u);
+  EXPECT_EQ(s->GetColorKey(DDCKEY_DESTBLT, &got), DDERR_NOCOLORKEY);
+  EXPECT_EQ(s->SetColorKey(DDCKEY_SRCBLT | DDCKEY_DESTBLT, &key), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(s->SetColorKey(0, &key), DDERR_INVALIDPARAMS);
+  DDSURFACEDESC2 d{};
+  ASSERT_EQ(s->GetSurfaceDesc(&d), DD_OK);
+  EXPECT_TRUE(d.dwFlags & DDSD_CKSRCBLT);
+  EXPECT_EQ(d.ddckCKSrcBlt.dwColorSpaceHighValue, 0x20u);
+  ASSERT_EQ(s->SetColorKey(DDCKEY_SRCBLT, nullptr), DD_OK);
+  EXPECT_EQ(s->GetColorKey(DDCKEY_SRCBLT, &got), DDERR_NOCOLORKEY);
+}
+
+}  // namespace
+}  // namespace ddtest
