@@ -72,6 +72,8 @@ struct JoystickState {
   uint8_t buttons[32] = {};  // bit 7 set = down
   int hats[4] = {};          // -1 centred, else hundredths of degrees clockwise from north
   char name[64] = {};
+  uint32_t instance = 0;  // a new number at every attach, so a replugged stick is another one
+  bool gamepad = false;
 };
 
 using AudioCallback = void (*)(void* user, int16_t* out, int frames);  // interleaved S16
@@ -99,6 +101,8 @@ class Host {
   virtual void Keyboard(uint8_t keys[256]) = 0;
   virtual void Mouse(MouseState* state) = 0;  // takes the accumulated motion and wheel
   virtual void Joystick(JoystickState* state) = 0;
+  // The cursor position alone; unlike Mouse it leaves the accumulated motion in place.
+  virtual void Cursor(int* x, int* y) = 0;
 
   // Time.
   virtual uint32_t Milliseconds() = 0;

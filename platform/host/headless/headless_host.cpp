@@ -15,6 +15,8 @@ namespace {
 constexpr uint64_t kReadStepMicros = 100;
 // Audio the headless device keeps for tests: two minutes of stereo at 48 kHz.
 constexpr size_t kAudioKeep = 48000u * 2u * 120u;
+// Joystick instance numbers are unique in the process, across hosts.
+uint32_t lastJoystickInstance = 0;
 
 }  // namespace
 
@@ -233,6 +235,7 @@ void HeadlessHost::Apply(const Event& e) {
     case EventKind::JoyAdded:
       joystick_ = JoystickState{};
       joystick_.present = true;
+      joystick_.instance = ++lastJoystickInstance;
       joystick_.axisCount = e.code > 0 ? std::min(e.code, 8) : 2;
       joystick_.buttonCount = e.value > 0 ? std::min(e.value, 32) : 10;
       std::snprintf(joystick_.name, sizeof joystick_.name, "Headless joystick");
@@ -302,6 +305,12 @@ void HeadlessHost::Mouse(MouseState* state) {
 void HeadlessHost::Joystick(JoystickState* state) {
   ReleaseScript();
   *state = joystick_;
+}
+
+void HeadlessHost::Cursor(int* x, int* y) {
+  ReleaseScript();
+  *x = mouse_.x;
+  *y = mouse_.y;
 }
 
 uint32_t HeadlessHost::Milliseconds() {

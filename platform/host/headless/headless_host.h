@@ -38,6 +38,7 @@ class HeadlessHost : public Host {
   void Keyboard(uint8_t keys[256]) override;
   void Mouse(MouseState* state) override;
   void Joystick(JoystickState* state) override;
+  void Cursor(int* x, int* y) override;
 
   uint32_t Milliseconds() override;
   void SleepMs(uint32_t ms) override;

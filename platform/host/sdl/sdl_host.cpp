@@ -207,6 +207,12 @@ class SdlHost : public Host {
     *state = joyState_;
   }
 
+  void Cursor(int* x, int* y) override {
+    Pump();
+    *x = mouse_.x;
+    *y = mouse_.y;
+  }
+
   uint32_t Milliseconds() override { return SDL_GetTicks(); }
   void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
 
@@ -405,6 +411,9 @@ class SdlHost : public Host {
               joyId_ = SDL_JoystickInstanceID(joystick_);
               joyState_ = JoystickState{};
               joyState_.present = true;
+              joyState_.instance = static_cast<uint32_t>(joyId_) + 1;
+              joyState_.gamepad =
+                  SDL_JoystickGetType(joystick_) == SDL_JOYSTICK_TYPE_GAMECONTROLLER;
               joyState_.axisCount = std::min(SDL_JoystickNumAxes(joystick_), 8);
               joyState_.buttonCount = std::min(SDL_JoystickNumButtons(joystick_), 32);
               joyState_.hatCount = std::min(SDL_JoystickNumHats(joystick_), 4);

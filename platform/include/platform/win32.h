@@ -424,3 +424,31 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 // ---------------------------------------------------------------------------------------------
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard and mouse (a United States layout)
+// ---------------------------------------------------------------------------------------------
+
+typedef WORD* LPWORD;
+
+// MapVirtualKeyA translations.
+#define MAPVK_VK_TO_VSC 0
+#define MAPVK_VSC_TO_VK 1     // shift, control and alt without their side
+#define MAPVK_VK_TO_CHAR 2    // the unshifted character, letters in upper case
+#define MAPVK_VSC_TO_VK_EX 3  // with their side
+
+#define SPI_GETMOUSE 0x0003  // int[3]: first threshold, second threshold, acceleration level
+
+// Key states by virtual key: bit 7 down, bit 0 toggled.
+BOOL GetKeyboardState(BYTE* state);
+// The character a key types under `state`: 1 with it in the low byte of *out, 0 for none.
+// Bit 15 of `scan` set means the key is going up.
+int ToAscii(UINT vk, UINT scan, const BYTE* state, LPWORD out, UINT flags);
+// Scan codes are the platform's (extended keys with bit 7); VSC_TO_VK also takes the 0xE0
+// prefix form of an extended key.
+UINT MapVirtualKeyA(UINT code, UINT mapType);
+// The key of bits 16..23 of `lParam` (bit 24: extended; bit 25: either side of shift, control
+// and alt); returns the characters written, without the terminating zero.
+int GetKeyNameTextA(LONG lParam, LPSTR buffer, int size);
+BOOL GetCursorPos(LPPOINT point);
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni);
