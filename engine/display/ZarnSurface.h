@@ -23,11 +23,12 @@ struct SurfacePixelFormat {
   int32_t type;
 };
 
-// One end of a destination row of a rotated blit, all three in 16.16 fixed point.
+// One end of a destination row of a rotated blit, all three in 16.16 fixed point, held wide so
+// that corners far off the destination cannot overflow.
 struct SpanEdge {
-  int32_t x;  // destination column
-  int32_t u;  // source column from the source rectangle's left side
-  int32_t v;  // source row from the source rectangle's top
+  int64_t x;  // destination column
+  int64_t u;  // source column from the source rectangle's left side
+  int64_t v;  // source row from the source rectangle's top
 };
 
 class ZarnSurface {
@@ -186,8 +187,9 @@ class ZarnSurface {
                         double scale);
   int BlitKeyedRotated(ZarnSurface* dest, int cx, int cy, RECT* srcRect, double angle,
                        double scale);
-  void RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int y2, int x3, int y3, int x4,
-                       int y4, RECT* srcRect, int keyed);
+  // 0, or a negative error when a surface could not be locked or the formats differ.
+  int RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int y2, int x3, int y3, int x4,
+                      int y4, RECT* srcRect, int keyed);
   void ScanRotatedEdgeA(int xFrom, int xTo, int yFrom, int rows, BYTE kind, int w, int h,
                         const RECT* clip);
   void ScanRotatedEdgeB(int xFrom, int xTo, int yFrom, int rows, BYTE kind, int w, int h,
@@ -223,6 +225,7 @@ class ZarnSurface {
   int32_t surfaceNumber;
   SpanEdge* spanLeft;  // new[], one record per destination row
   SpanEdge* spanRight;
+  int32_t spanRows = 0;  // records in each span buffer
   PutPixelFn putPixelFn;
   BlendPixelFn blendPixelFn;
   GetPixelFn getPixelFn;

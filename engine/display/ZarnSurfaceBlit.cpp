@@ -1,0 +1,404 @@
+// Copies without mixing: one to one (plain and keyed), mirrored, scaled and stretched, drawn by
+// the display's BltFast and Blt, plus software copies through locked memory and a software
+// mirror for displays that cannot mirror.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "display/ZarnSurface.h"
+
+namespace {
+
+int PixelBytes(int type) {
+  switch (type) {
+    case 8: return 1;
+    case 15:
+    case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
+  }
+  return 0;
+}
+
+bool SameFormat(const SurfacePixelFormat& a, const SurfacePixelFormat& b) {
+  return a.type == b.type && a.redMax == b.redMax && a.greenMax == b.greenMax &&
+         a.blueMax == b.blueMax && a.redShift == b.redShift && a.greenShift == b.greenShift &&
+         a.blueShift == b.blueShift;
+}
+
+// Wide rectangles, so that positions far off a surface cannot overflow.
+struct Box {
+  int64_t left, top, right, bottom;
+};
+
+Box BoxOf(const RECT& r) { return Box{r.left, r.top, r.right, r.bottom}; }
+RECT RectOf(const Box& b) {
+  return RECT{static_cast<LONG>(b.left), static_cast<LONG>(b.top), static_cast<LONG>(b.right),
+              static_cast<LONG>(b.bottom)};
+}
+
+// The part of a surface's clip rectangle that lies on the surface.
+Box ClipOf(ZarnSurface* s) {
+  Box c = BoxOf(*s->GetClipRect());
+  if (c.left < 0) c.left = 0;
+  if (c.top < 0) c.top = 0;
+  if (c.right > s->GetWidth()) c.right = s->GetWidth();
+  if (c.bottom > s->GetHeight()) c.bottom = s->GetHeight();
+  return c;
+}
+
+// ClipRect's rule: false when `r` misses `clip`, else `r` is cut to it. An empty `r` inside the
+// clip passes.
+bool CutTo(Box* r, const Box& clip) {
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return false;
+  if (r->top >= clip.bottom || r->left >= clip.right || r->bottom <= clip.top ||
+      r->right <= clip.left)
+    return false;
+  if (r->top < clip.top) r->top = clip.top;
+  if (r->left < clip.left) r->left = clip.left;
+  if (r->bottom > clip.bottom) r->bottom = clip.bottom;
+  if (r->right > clip.right) r->right = clip.right;
+  return true;
+}
+
+bool FitsInt(int64_t v) {
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+RECT WholeOr(ZarnSurface* s, const RECT* r) {
+  return r ? *r : RECT{0, 0, s->GetWidth(), s->GetHeight()};
+}
+
+bool Created(ZarnSurface* source, ZarnSurface* dest) {
+  return source->GetDDS() && dest && dest->GetDDS();
+}
+
+bool IsLost(ZarnSurface* s) { return s->GetDDS()->IsLost() == DDERR_SURFACELOST; }
+
+// The display lost a surface of the blit, so nothing was drawn. Whichever is lost gets its
+// memory back (the source its picture too); the source alone when the display does not say.
+// The result is a failure: the source's restore error, or DDERR_SURFACELOST.
+int RecoverLost(ZarnSurface* source, ZarnSurface* dest) {
+  const bool sourceLost = IsLost(source);
+  const bool destLost = dest != source && IsLost(dest);
+  int result = DDERR_SURFACELOST;
+  if (sourceLost || !destLost) {
+    int restored = source->Restore();
+    if (restored < 0) result = restored;
+  }
+  if (destLost) dest->Restore();
+  return result;
+}
+
+// Locks the source, then the destination; on failure nothing stays locked.
+int LockBoth(ZarnSurface* source, ZarnSurface* dest) {
+  int hr = source->Lock();
+  if (hr < 0) return hr;
+  if (!source->GetSurfacePointer()) {
+    source->Unlock();
+    return DDERR_GENERIC;
+  }
+  hr = dest->Lock();
+  if (hr < 0 || !dest->GetSurfacePointer()) {
+    if (hr >= 0) dest->Unlock();
+    source->Unlock();
+    return hr < 0 ? hr : DDERR_GENERIC;
+  }
+  return 0;
+}
+
+void UnlockBoth(ZarnSurface* source, ZarnSurface* dest) {
+  source->Unlock();
+  dest->Unlock();
+}
+
+uint8_t* PixelAt(ZarnSurface* s, int64_t x, int64_t y, int bytes) {
+  return static_cast<uint8_t*>(s->GetSurfacePointer()) + y * s->GetPitch() + x * bytes;
+}
+
+int FastCopy(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRect,
+             DWORD flags) {
+  if (!Created(source, dest)) return -1;
+  RECT work = WholeOr(source, srcRect);
+  if (!source->ClipBlit(dest, &x, &y, &work)) return 0;
+  HRESULT hr = dest->GetDDS()->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y),
+                                       source->GetDDS(), &work, flags);
+  if (hr == DDERR_SURFACELOST) return RecoverLost(source, dest);
+  return hr;
+}
+
+// A software key compare on the pixel's own bits; 24- and 32-bit pixels on their low 24.
+uint32_t KeyMask(int bytes) { return bytes >= 3 ? 0xFFFFFFu : (1u << (8 * bytes)) - 1; }
+
+template <int B>
+inline uint32_t LoadPixel(const uint8_t* p) {
+  uint32_t v = 0;
+  std::memcpy(&v, p, B);
+  return v;
+}
+
+template <int B>
+void KeyedRows(uint8_t* d, long dPitch, const uint8_t* s, long sPitch, int w, int h, uint32_t key) {
+  const uint32_t mask = KeyMask(B);
+  key &= mask;
+  for (int i = 0; i < h; ++i, d += dPitch, s += sPitch) {
+    for (int j = 0; j < w; ++j) {
+      uint32_t v = LoadPixel<B>(s + j * B);
+      if ((v & mask) == key) continue;
+      if (B == 4) v &= 0xFFFFFFu;  // the fourth byte is written as 0
+      std::memcpy(d + j * B, &v, B);
+    }
+  }
+}
+
+enum class Axis { Horizontal, Vertical };
+
+int MirrorBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRect, Axis axis,
+               bool keyed) {
+  if (!Created(source, dest)) return -1;
+  const bool h = axis == Axis::Horizontal;
+  // The source's own clip first. In a mirrored copy its far side shows on the destination's
+  // near side, so a cut there moves the picture's position, and the rest stays in place.
+  Box cut = BoxOf(WholeOr(source, srcRect));
+  const Box asked = cut;
+  if (!CutTo(&cut, ClipOf(source)) || cut.right <= cut.left || cut.bottom <= cut.top) return 0;
+  int64_t px = x + (h ? asked.right - cut.right : 0);
+  int64_t py = y + (h ? 0 : asked.bottom - cut.bottom);
+  if (!FitsInt(px) || !FitsInt(py)) return 0;
+  RECT work = RectOf(cut);
+  x = static_cast<int>(px);
+  y = static_cast<int>(py);
+
+  // ClipBlit cuts the source on the side the destination was cut; mirrored, that cut belongs
+  // on the other side.
+  const int askedX = x, askedY = y;
+  LONG far = h ? work.right : work.bottom;
+  if (!source->ClipBlit(dest, &x, &y, &work)) return 0;
+  if (h) {
+    if (x != askedX) {
+      LONG d = static_cast<LONG>(askedX - x);
+      work.left += d;
+      work.right += d;
+      far += d;
+    }
+    if (far != work.right) {
+      work.left += far - work.right;
+      work.right = far;
+    }
+  } else {
+    if (y != askedY) {
+      LONG d = static_cast<LONG>(askedY - y);
+      work.top += d;
+      work.bottom += d;
+      far += d;
+    }
+    if (far != work.bottom) {
+      work.top += far - work.bottom;
+      work.bottom = far;
+    }
+  }
+  const int w = work.right - work.left;
+  const int ht = work.bottom - work.top;
+  RECT to{x, y, x + w, y + ht};
+  DDBLTFX fx;
+  std::memset(&fx, 0, sizeof(fx));
+  fx.dwSize = sizeof(fx);
+  fx.dwDDFX = h ? DDBLTFX_MIRRORLEFTRIGHT : DDBLTFX_MIRRORUPDOWN;
+  DWORD flags = DDBLT_DDFX | DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0);
+  HRESULT hr = dest->GetDDS()->Blt(&to, source->GetDDS(), &work, flags, &fx);
+  if (hr == DDERR_SURFACELOST) return RecoverLost(source, dest);
+  if (hr >= 0) return hr;
+
+  // The display would not mirror: the same pixels through the pixel routines.
+  SurfacePixelFormat sf, df;
+  source->GetPixelFormat(&sf);
+  dest->GetPixelFormat(&df);
+  if (!source->GetGetPixelFn() || !dest->GetPutPixelFn() || !SameFormat(sf, df)) return hr;
+  int locked = LockBoth(source, dest);
+  if (locked < 0) return locked;
+  const DWORD key = source->GetColorKey();
+  for (int i = 0; i < ht; ++i) {
+    for (int j = 0; j < w; ++j) {
+      DWORD v = source->GetPixel(work.left + j, work.top + i);
+      if (keyed && v == key) continue;  // the whole value, all 32 bits of 32-bit pixels
+      if (h)
+        dest->PutPixel(x + w - 1 - j, y + i, v);
+      else
+        dest->PutPixel(x + j, y + ht - 1 - i, v);
+    }
+  }
+  UnlockBoth(source, dest);
+  return 0;
+}
+
+// Scaled and stretched copies: `to` is the wanted destination rectangle. Each side the
+// destination clip cuts off moves the same side of the source rectangle by the source pixels
+// it stood for, `moved(by, vertical)`, truncated.
+template <class Moved>
+int SizedBlit(ZarnSurface* source, ZarnSurface* dest, RECT work, const Box& to, Moved moved,
+              bool keyed) {
+  Box cut = to;
+  if (!CutTo(&cut, ClipOf(dest))) return 0;
+  if (cut.top != to.top) work.top += moved(cut.top - to.top, true);
+  if (cut.left != to.left) work.left += moved(cut.left - to.left, false);
+  if (cut.bottom != to.bottom) work.bottom += moved(cut.bottom - to.bottom, true);
+  if (cut.right != to.right) work.right += moved(cut.right - to.right, false);
+  RECT toRect = RectOf(cut);
+  DWORD flags = DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0);
+  HRESULT hr = dest->GetDDS()->Blt(&toRect, source->GetDDS(), &work, flags, nullptr);
+  if (hr == DDERR_SURFACELOST) RecoverLost(source, dest);
+  return hr;
+}
+
+// The source rectangle cut to the source's clip; false when nothing is left.
+bool SizedSource(ZarnSurface* source, const RECT* srcRect, RECT* work) {
+  Box r = BoxOf(WholeOr(source, srcRect));
+  if (!CutTo(&r, ClipOf(source)) || r.right <= r.left || r.bottom <= r.top) return false;
+  *work = RectOf(r);
+  return true;
+}
+
+int ScaledBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRect,
+               float scale, bool keyed) {
+  if (!Created(source, dest)) return -1;
+  RECT work;
+  if (!SizedSource(source, srcRect, &work)) return 0;
+  const float w = static_cast<float>(work.right - work.left);
+  const float h = static_cast<float>(work.bottom - work.top);
+  const double s = scale > 0 ? scale : 0.0;  // NaN too
+  // About the centre of where the unscaled rectangle would lie.
+  const double top = std::trunc(y + h * 0.5 - s * h * 0.5);
+  const double left = std::trunc(x + w * 0.5 - s * w * 0.5);
+  const double tall = std::trunc(s * h);
+  const double wide = std::trunc(s * w);
+  const double limit = 1e15;  // far beyond any surface, well inside int64
+  if (!(std::fabs(top) < limit && std::fabs(left) < limit && tall < limit && wide < limit))
+    return 0;
+  const Box to{static_cast<int64_t>(left), static_cast<int64_t>(top),
+               static_cast<int64_t>(left + wide), static_cast<int64_t>(top + tall)};
+  // Without a scale the rectangle has no area and no side is ever cut.
+  auto moved = [s](int64_t by, bool) {
+    return s > 0 ? static_cast<LONG>(std::trunc(static_cast<double>(by) / s)) : 0;
+  };
+  return SizedBlit(source, dest, work, to, moved, keyed);
+}
+
+int StretchedBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRect,
+                  int width, int height, bool keyed) {
+  if (!Created(source, dest)) return -1;
+  RECT work;
+  if (!SizedSource(source, srcRect, &work)) return 0;
+  if (width < 1 || height < 1) return 0;
+  const Box to{x, y, int64_t(x) + width, int64_t(y) + height};
+  const double sw = work.right - work.left, sh = work.bottom - work.top;
+  auto moved = [=](int64_t by, bool vertical) {
+    return static_cast<LONG>(
+        std::trunc(static_cast<double>(by) * (vertical ? sh : sw) / (vertical ? height : width)));
+  };
+  return SizedBlit(source, dest, work, to, moved, keyed);
+}
+
+}  // namespace
+
+int ZarnSurface::BlitOpaque(ZarnSurface* dest, int x, int y, const RECT* srcRect) {
+  return FastCopy(this, dest, x, y, srcRect, DDBLTFAST_WAIT);
+}
+
+int ZarnSurface::BlitKeyed(ZarnSurface* dest, int x, int y, const RECT* srcRect) {
+  return FastCopy(this, dest, x, y, srcRect, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+}
+
+int ZarnSurface::BlitOpaqueSoft(ZarnSurface* dest, int x, int y, const RECT* srcRect) {
+  if (!Created(this, dest)) return -1;
+  RECT work = WholeOr(this, srcRect);
+  if (!ClipBlit(dest, &x, &y, &work)) return 0;
+  if (!SameFormat(pixelFormat, dest->pixelFormat)) return DDERR_INVALIDPIXELFORMAT;
+  int locked = LockBoth(this, dest);
+  if (locked < 0) return locked;
+  const int bytes = PixelBytes(dest->pixelFormat.type);
+  const int w = work.right - work.left;
+  const int h = work.bottom - work.top;
+  if (bytes) {
+    const size_t rowBytes = static_cast<size_t>(w) * bytes;
+    const uint8_t* s = PixelAt(this, work.left, work.top, bytes);
+    uint8_t* d = PixelAt(dest, x, y, bytes);
+    const long sp = GetPitch(), dp = dest->GetPitch();
+    if (dest == this && d > s) {
+      // Moving down within one surface: the last row first, so no row is overwritten unread.
+      for (int i = h - 1; i >= 0; --i) std::memmove(d + i * dp, s + i * sp, rowBytes);
+    } else {
+      for (int i = 0; i < h; ++i) std::memmove(d + i * dp, s + i * sp, rowBytes);
+    }
+  }
+  UnlockBoth(this, dest);
+  return 0;
+}
+
+int ZarnSurface::BlitKeyedSoft(ZarnSurface* dest, int x, int y, const RECT* srcRect) {
+  if (!Created(this, dest)) return -1;
+  RECT work = WholeOr(this, srcRect);
+  if (!ClipBlit(dest, &x, &y, &work)) return 0;
+  if (!SameFormat(pixelFormat, dest->pixelFormat)) return DDERR_INVALIDPIXELFORMAT;
+  int locked = LockBoth(this, dest);
+  if (locked < 0) return locked;
+  const int bytes = PixelBytes(pixelFormat.type);
+  const int w = work.right - work.left;
+  const int h = work.bottom - work.top;
+  if (bytes) {
+    const uint8_t* s = PixelAt(this, work.left, work.top, bytes);
+    long sp = GetPitch();
+    std::vector<uint8_t> copy;
+    if (dest == this) {
+      // Within one surface the rectangles may overlap: read from a copy.
+      copy.resize(static_cast<size_t>(w) * h * bytes);
+      for (int i = 0; i < h; ++i)
+        std::memcpy(copy.data() + static_cast<size_t>(i) * w * bytes, s + i * sp,
+                    static_cast<size_t>(w) * bytes);
+      s = copy.data();
+      sp = static_cast<long>(w) * bytes;
+    }
+    uint8_t* d = PixelAt(dest, x, y, bytes);
+    const long dp = dest->GetPitch();
+    switch (bytes) {
+      case 1: KeyedRows<1>(d, dp, s, sp, w, h, colorKey); break;
+      case 2: KeyedRows<2>(d, dp, s, sp, w, h, colorKey); break;
+      case 3: KeyedRows<3>(d, dp, s, sp, w, h, colorKey); break;
+      default: KeyedRows<4>(d, dp, s, sp, w, h, colorKey); break;
+    }
+  }
+  UnlockBoth(this, dest);
+  return 0;
+}
+
+int ZarnSurface::BlitOpaqueMirrorH(ZarnSurface* dest, int x, int y, const RECT* srcRect) {
+  return MirrorBlit(this, dest, x, y, srcRect, Axis::Horizontal, false);
+}
+int ZarnSurface::BlitKeyedMirrorH(ZarnSurface* dest, int x, int y, const RECT* srcRect) {
+  return MirrorBlit(this, dest, x, y, srcRect, Axis::Horizontal, true);
+}
+int ZarnSurface::BlitOpaqueMirrorV(ZarnSurface* dest, int x, int y, const RECT* srcRect) {
+  return MirrorBlit(this, dest, x, y, srcRect, Axis::Vertical, false);
+}
+int ZarnSurface::BlitKeyedMirrorV(ZarnSurface* dest, int x, int y, const RECT* srcRect) {
+  return MirrorBlit(this, dest, x, y, srcRect, Axis::Vertical, true);
+}
+
+int ZarnSurface::BlitOpaqueScaled(ZarnSurface* dest, int x, int y, const RECT* srcRect,
+                                  float scale) {
+  return ScaledBlit(this, dest, x, y, srcRect, scale, false);
+}
+int ZarnSurface::BlitKeyedScaled(ZarnSurface* dest, int x, int y, const RECT* srcRect,
+                                 float scale) {
+  return ScaledBlit(this, dest, x, y, srcRect, scale, true);
+}
+
+int ZarnSurface::BlitOpaqueStretched(ZarnSurface* dest, int x, int y, const RECT* srcRect,
+                                     int width, int height) {
+  return StretchedBlit(this, dest, x, y, srcRect, width, height, false);
+}
+int ZarnSurface::BlitKeyedStretched(ZarnSurface* dest, int x, int y, const RECT* srcRect, int width,
+                                    int height) {
+  return StretchedBlit(this, dest, x, y, srcRect, width, height, true);
+}
