@@ -23,6 +23,11 @@ void Palette::ToRgb(uint32_t out[256]) const {
              (static_cast<uint32_t>(entries_[i].peGreen) << 8) | entries_[i].peBlue;
 }
 
+void Palette::DefaultRgb(uint32_t out[256]) {
+  for (uint32_t i = 0; i < 256; ++i)
+    out[i] = (((i >> 5) * 255 / 7) << 16) | ((((i >> 2) & 7) * 255 / 7) << 8) | ((i & 3) * 255 / 3);
+}
+
 HRESULT Palette::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;

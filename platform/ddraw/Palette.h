@@ -14,6 +14,8 @@ class Palette final : public IDirectDrawPalette {
   const PALETTEENTRY* Entries() const { return entries_; }
   // The entries as the host takes them: 0x00RRGGBB.
   void ToRgb(uint32_t out[256]) const;
+  // The colours of an 8-bit surface without a palette, as GDI draws them: a 3-3-2 ramp.
+  static void DefaultRgb(uint32_t out[256]);
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
   ULONG AddRef() override { return ++refs_; }

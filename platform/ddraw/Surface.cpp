@@ -9,6 +9,7 @@
 #include "ddraw/Clipper.h"
 #include "ddraw/DirectDraw.h"
 #include "ddraw/Palette.h"
+#include "gdi/pixel_buffer.h"
 #include "host/host.h"
 #include "platform/testing.h"
 #include "win32/internal.h"
@@ -306,12 +307,36 @@ HRESULT Surface::GetDC(HDC* dc) {
   if (lost_) return DDERR_SURFACELOST;
   if (dc_) return DDERR_DCALREADYCREATED;
   if (locked_) return DDERR_SURFACEBUSY;
-  return DDERR_CANTCREATEDC;
+  if (FaultHit("ddraw.GetDC")) return DDERR_CANTCREATEDC;
+  gdi::PixelBuffer buffer;
+  buffer.bits = memory_.get();
+  buffer.pitch = pitch_;
+  buffer.width = width_;
+  buffer.height = height_;
+  buffer.bitCount = BitCountOf(layout_);
+  DDPIXELFORMAT format;
+  ddraw::Describe(layout_, &format);
+  buffer.redMask = format.dwRBitMask;
+  buffer.greenMask = format.dwGBitMask;
+  buffer.blueMask = format.dwBBitMask;
+  Palette* palette = layout_ == Layout::Indexed8 ? ShownPalette() : nullptr;
+  if (palette) buffer.palette = palette->Entries();
+  HDC made = gdi::CreateBufferDC(buffer);
+  if (!made) return DDERR_CANTCREATEDC;
+  // The context reads the palette's entries while it lives.
+  if (palette) {
+    palette->AddRef();
+    dcPalette_ = palette;
+  }
+  dc_ = made;
+  *dc = made;
+  return DD_OK;
 }
 
 HRESULT Surface::ReleaseDC(HDC dc) {
   if (!dc_) return DDERR_NODC;
   if (dc != dc_) return DDERR_INVALIDPARAMS;
+  gdi::ReleaseBufferDC(dc_);
   dc_ = nullptr;
   if (dcPalette_) {
     dcPalette_->Release();
@@ -595,7 +620,7 @@ void Surface::Drawn() {
   if (role_ == Role::Primary) Show(false);
 }
 
-const Palette* Surface::ShownPalette() const {
+Palette* Surface::ShownPalette() const {
   if (palette_) return palette_;
   const Surface* primary = Display::Get().Primary();
   return primary && primary != this ? primary->palette_ : nullptr;
@@ -609,8 +634,12 @@ void Surface::Show(bool paced) {
   f.pitch = pitch_;
   f.layout = layout_;
   uint32_t rgb[256];
-  if (layout_ == Layout::Indexed8 && palette_) {
-    palette_->ToRgb(rgb);
+  if (layout_ == Layout::Indexed8) {
+    // Without a palette the display shows the colours GDI draws with.
+    if (palette_)
+      palette_->ToRgb(rgb);
+    else
+      Palette::DefaultRgb(rgb);
     f.palette = rgb;
   }
   RECT area;

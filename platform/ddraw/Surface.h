@@ -81,9 +81,9 @@ class Surface final : public IDirectDrawSurface7 {
   KeyRange SourceKey() const;
   void Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
             bool mirrorY, const KeyRange& key);
-  void Drawn();           // what the user sees changed
-  void Show(bool paced);  // hands this surface's pixels to the host
-  const Palette* ShownPalette() const;
+  void Drawn();                   // what the user sees changed
+  void Show(bool paced);          // hands this surface's pixels to the host
+  Palette* ShownPalette() const;  // the palette an 8-bit device context draws with
 
   ULONG refs_ = 1;
   Role role_;

@@ -165,6 +165,13 @@ const Case kCases[] = {
        if (hr == DD_OK) s.plain->Unlock(nullptr);
        return hr;
      }},
+    {"ddraw.GetDC", DDERR_CANTCREATEDC,
+     [](Scene& s) {
+       HDC dc = nullptr;
+       HRESULT hr = s.plain->GetDC(&dc);
+       if (hr == DD_OK) s.plain->ReleaseDC(dc);
+       return hr;
+     }},
     {"ddraw.Restore", DDERR_GENERIC,
      [](Scene& s) {
        zarn::testing::LoseSurface(s.video.get());

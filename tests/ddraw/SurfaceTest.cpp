@@ -1,6 +1,7 @@
 // Surfaces: creation and memory, locking, video memory, the flip chain and presenting, the
 // windowed primary, lost surfaces, palettes, clippers and colour keys.
 #include "DdrawSupport.h"
+#include "platform/gdi.h"
 
 namespace ddtest {
 namespace {
@@ -485,6 +486,49 @@ TEST_F(SurfaceTest, ClipperKeepsItsWindow) {
   ASSERT_EQ(s->SetClipper(nullptr), DD_OK);
   EXPECT_EQ(clipper->AddRef(), 2u);
   clipper->Release();
+}
+
+TEST_F(SurfaceTest, DeviceContextsDrawIntoTheSurfaceMemory) {
+  auto dd = MakeDirectDraw();
+  struct Case {
+    int kind;
+    uint32_t white;
+  } cases[] = {{8, 0xFF}, {555, 0x7FFF}, {565, 0xFFFF}, {24, 0xFFFFFF}, {32, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto s = MakeSurface(dd.get(), 4, 3, c.kind);
+    HDC dc = nullptr, second = nullptr;
+    ASSERT_EQ(s->GetDC(&dc), DD_OK);
+    EXPECT_EQ(s->GetDC(&second), DDERR_DCALREADYCREATED);
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    SetPixel(dc, 2, 1, RGB(255, 255, 255));
+    EXPECT_EQ(s->ReleaseDC(second), DDERR_INVALIDPARAMS);
+    ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+    EXPECT_EQ(s->ReleaseDC(dc), DDERR_NODC);
+    {
+      Pixels p(s.get());
+      EXPECT_EQ(p.get(2, 1) & 0xFFFFFF, c.white);
+      EXPECT_EQ(p.get(1, 1), Poison(c.kind));
+      EXPECT_EQ(s->GetDC(&dc), DDERR_SURFACEBUSY);
+    }
+  }
+
+  // An 8-bit context draws with the surface's palette.
+  auto s = MakeSurface(dd.get(), 2, 2, 8);
+  PALETTEENTRY table[256] = {};
+  table[9] = {200, 100, 50, 0};
+  IDirectDrawPalette* palette = nullptr;
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT, table, &palette, nullptr), DD_OK);
+  ASSERT_EQ(s->SetPalette(palette), DD_OK);
+  HDC dc = nullptr;
+  ASSERT_EQ(s->GetDC(&dc), DD_OK);
+  ASSERT_EQ(s->SetPalette(nullptr), DD_OK);
+  EXPECT_EQ(palette->Release(), 1u);  // still held by the context
+  SetPixel(dc, 0, 0, RGB(200, 100, 50));
+  ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+  EXPECT_EQ(Pixels(s.get()).get(0, 0), 9u);
 }
 
 TEST_F(SurfaceTest, ColourKeysAreKeptPerKind) {
