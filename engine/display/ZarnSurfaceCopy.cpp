@@ -1,0 +1,55 @@
+// The surface copy: its own DirectDraw surface, mask and font. Kept apart because it draws
+// the picture with BlitOpaque.
+#include <cstring>
+#include <new>
+
+#include "display/ZarnDirectDraw.h"
+#include "display/ZarnScreen.h"
+#include "display/ZarnSurface.h"
+
+ZarnSurface::ZarnSurface(const ZarnSurface& source) : ZarnSurface() {
+  clipRect = source.clipRect;
+  colorKey = source.colorKey;
+  surfaceDesc = source.surfaceDesc;
+  surfaceDesc.lpSurface = nullptr;  // the source's memory, not ours
+  screen = source.screen;
+  std::memcpy(fileName, source.fileName, sizeof(fileName));
+  width = source.width;
+  height = source.height;
+  pixelFormat = source.pixelFormat;
+  SetPixelFunctions();
+
+  if (source.alphaMask && width > 0 && height > 0) {
+    size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    alphaMask = new (std::nothrow) uint8_t[size];
+    if (alphaMask) std::memcpy(alphaMask, source.alphaMask, size);
+  }
+  if (source.font) {
+    LOGFONTA logFont;
+    std::memset(&logFont, 0, sizeof(logFont));
+    if (GetObjectA(reinterpret_cast<HGDIOBJ>(source.font), sizeof(logFont), &logFont))
+      font = CreateFontIndirectA(&logFont);
+  }
+
+  IDirectDraw7* directDraw = DirectDrawOf(screen);
+  if (!directDraw) return;
+  // Size and memory placement of the source; a lock's pitch and memory pointer, and the
+  // flip-chain roles of a display buffer, do not carry over.
+  DDSURFACEDESC2 desc;
+  std::memset(&desc, 0, sizeof(desc));
+  desc.dwSize = sizeof(desc);
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.dwWidth = static_cast<DWORD>(width);
+  desc.dwHeight = static_cast<DWORD>(height);
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | (source.surfaceDesc.ddsCaps.dwCaps &
+                                                  (DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY));
+  IDirectDrawSurface7* made = nullptr;
+  if (directDraw->CreateSurface(&desc, &made, nullptr) != DD_OK || !made) return;
+  dds = made;
+  surfaceDesc = desc;
+
+  RECT whole{0, 0, source.width, source.height};
+  const_cast<ZarnSurface&>(source).BlitOpaque(this, 0, 0, &whole);
+  screen->RegisterSurface(this);
+  surfaceNumber = NextSurfaceNumber();
+}
