@@ -6,8 +6,8 @@
 //
 // The map: a stone floor on rows 58 and 59 under the robot's start (50, 870); stone steps
 // every 4 rows, each beside the one below, so a held jump (100 pixels) reaches the next and
-// the robot can push against its side while waiting to jump; a ceiling of bricks on row 17
-// that has to be broken from below; the gold summit on row 5. Landing on row 38 starts the
+// the robot can push against its side while waiting to jump; a ceiling on row 17 whose brick
+// middle has to be broken from below; the gold summit on row 5. Landing on row 38 starts the
 // first scroll (the view then shows rows 12 to 41), landing on the bricks of row 17 the
 // second (rows 0 to 29). A few loose bricks hang where a jump from below can break them.
 #include <cmath>
@@ -147,9 +147,12 @@ std::vector<int32_t> Map() {
   const int steps[][3] = {{54, 8, 13},  {50, 14, 19}, {46, 20, 25}, {42, 26, 31}, {38, 32, 37},
                           {34, 26, 31}, {30, 20, 25}, {26, 14, 19}, {22, 8, 13}};
   for (const auto& s : steps) put(s[0], s[1], s[2], s[0] % 8 ? 4 : 5);
-  // The brick ceiling above the last step, then steps to the summit.
-  const int ceiling[] = {1, 2, 3, 7, 8, 1, 3, 2, 8, 7, 1, 2, 3, 7};
-  for (int c = 4; c <= 17; ++c) cells[17 * kCols + c] = ceiling[c - 4];
+  // The ceiling above the last step: stone at both ends, bricks in the middle to break
+  // through from below.
+  put(17, 4, 6, 5);
+  put(17, 15, 17, 5);
+  const int bricks[] = {1, 2, 3, 7, 8, 1, 3, 2};
+  for (int c = 7; c <= 14; ++c) cells[17 * kCols + c] = bricks[c - 7];
   put(13, 18, 23, 4);
   put(9, 24, 29, 5);
   put(5, 30, 37, 6);
