@@ -1,0 +1,369 @@
+#include "map/ZarnMap.h"
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "display/ZarnScreen.h"
+#include "display/ZarnSurface.h"
+#include "sprite/ZarnTile.h"
+
+namespace {
+
+constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
+
+int ClampToInt(int64_t v) {
+  if (v > kIntMax) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int>(v);
+}
+
+// Cells across a length, rounded up.
+int CountUp(int length, int tile) { return length / tile + (length % tile ? 1 : 0); }
+
+int32_t ReadLE32(const unsigned char* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 |
+                              static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool WriteInt(FILE* file, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                              static_cast<unsigned char>(v >> 16),
+                              static_cast<unsigned char>(v >> 24)};
+  return std::fwrite(b, 1, 4, file) == 4;
+}
+
+// Bytes from the stream's position to its end; -1 when the stream cannot tell.
+int64_t BytesLeft(FILE* file) {
+  const long here = std::ftell(file);
+  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(file);
+  if (std::fseek(file, here, SEEK_SET) != 0 || end < here) return -1;
+  return static_cast<int64_t>(end) - here;
+}
+
+}  // namespace
+
+ZarnMap::ZarnMap(ZarnTile* tileSet, ZarnScreen* screen)
+    : posX(0),
+      posY(0),
+      cols(0),
+      rows(0),
+      tileWidth(0),
+      tileHeight(0),
+      pixelWidth(0),
+      pixelHeight(0),
+      viewLeft(0),
+      viewTop(0),
+      viewCols(0),
+      viewRows(0),
+      screenWidth(0),
+      screenHeight(0),
+      cellCount(0),
+      cells(nullptr),
+      tiles(nullptr),
+      wrap(0),
+      cellsHeld(0) {
+  // The display's size is its back buffer's, full screen and windowed alike.
+  ZarnSurface* back = screen ? screen->BackBuffer() : nullptr;
+  if (back) {
+    screenWidth = back->GetWidth();
+    screenHeight = back->GetHeight();
+  }
+  ZarnMap::SetTileSet(tileSet);
+}
+
+ZarnMap::~ZarnMap() {
+  delete[] cells;
+  tiles = nullptr;
+}
+
+void ZarnMap::ViewCountsFromDisplay() {
+  if (!HasTileSize()) {
+    viewCols = 0;
+    viewRows = 0;
+    return;
+  }
+  viewCols = CountUp(screenWidth, tileWidth);
+  viewRows = CountUp(screenHeight, tileHeight);
+}
+
+int ZarnMap::Create(int newCols, int newRows, int fill) {
+  const int64_t count = static_cast<int64_t>(newCols) * newRows;
+  const int64_t widthPx = static_cast<int64_t>(tileWidth) * newCols;
+  const int64_t heightPx = static_cast<int64_t>(tileHeight) * newRows;
+  if (newCols < 0 || newRows < 0 || count > kIntMax || widthPx > kIntMax || heightPx > kIntMax)
+    return 0;
+  pixelWidth = static_cast<int32_t>(widthPx);
+  pixelHeight = static_cast<int32_t>(heightPx);
+  cols = newCols;
+  rows = newRows;
+  ViewCountsFromDisplay();
+  cellCount = static_cast<int32_t>(count);
+  return CreateCells(cellCount, fill);
+}
+
+int ZarnMap::CreateCells(int count, int fill) {
+  delete[] cells;
+  cells = nullptr;
+  cellsHeld = 0;
+  if (count < 0) return 0;
+  if (count == 0) return 1;  // an empty map holds no cells
+  cells = new (std::nothrow) ZarnMapCell[static_cast<size_t>(count)];
+  if (!cells) return 0;
+  cellsHeld = count;
+  for (int i = 0; i < count; ++i) cells[i].SetTile(fill);
+  return 1;
+}
+
+ZarnMapCell* ZarnMap::CellAt(int col, int row) {
+  if (!cells || col < 0 || col >= cols || row < 0 || row >= rows) return nullptr;
+  const int64_t i = static_cast<int64_t>(row) * cols + col;
+  return i < cellsHeld ? &cells[i] : nullptr;
+}
+
+int ZarnMap::Load(const char* path) {
+  if (!path) return 0;
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return 0;
+  int result = ReadFrom(file);
+  if (result == 1 && tiles) result = tiles->LoadAnims(file);
+  std::fclose(file);
+  return result;
+}
+
+int ZarnMap::ReadFrom(FILE* file) {
+  if (!file) return 0;
+  unsigned char head[8];
+  if (std::fread(head, 1, 8, file) != 8) return 0;
+  const int32_t newCols = ReadLE32(head), newRows = ReadLE32(head + 4);
+  if (newCols < 0 || newRows < 0) return 0;
+  const int64_t left = BytesLeft(file);
+  if (left < 0) return ReadCellsUnseekable(file, newCols, newRows);
+  // A header promising more cells than the stream holds gets no array of that size.
+  if (static_cast<int64_t>(newCols) * newRows > left / 4) return 0;
+  if (!Create(newCols, newRows, 0)) return 0;
+  for (int i = 0; i < cellsHeld; ++i)
+    if (cells[i].ReadFrom(file) != 1) return 0;
+  return 1;
+}
+
+int ZarnMap::ReadCellsUnseekable(FILE* file, int newCols, int newRows) {
+  const int64_t count = static_cast<int64_t>(newCols) * newRows;
+  if (count > kIntMax) return 0;
+  // Read in chunks, so that memory grows only with what the stream really holds.
+  std::vector<int32_t> values;
+  constexpr int64_t kChunk = 4096;
+  unsigned char bytes[kChunk * 4];
+  while (static_cast<int64_t>(values.size()) < count) {
+    const int64_t n = count - static_cast<int64_t>(values.size()) < kChunk
+                          ? count - static_cast<int64_t>(values.size())
+                          : kChunk;
+    if (std::fread(bytes, 4, static_cast<size_t>(n), file) != static_cast<size_t>(n)) return 0;
+    for (int64_t k = 0; k < n; ++k) values.push_back(ReadLE32(bytes + 4 * k));
+  }
+  if (!Create(newCols, newRows, 0)) return 0;
+  for (int i = 0; i < cellsHeld; ++i) cells[i].SetTile(values[static_cast<size_t>(i)]);
+  return 1;
+}
+
+int ZarnMap::Save(const char* path) {
+  if (!path) return 0;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  const bool exists = fs::exists(status);
+  // A regular file is replaced only once its successor is complete, so a failed save keeps
+  // the old map; anything else (a device, a pipe) is written directly.
+  const bool direct = exists && !fs::is_regular_file(status);
+  if (exists && !direct && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+    return 0;
+  const std::string temp = std::string(path) + ".saving";
+  FILE* file = std::fopen(direct ? path : temp.c_str(), "wb");
+  if (!file) return 0;
+  int result = WriteTo(file);
+  if (result && tiles) result = tiles->SaveAnims(file);
+  if (std::fclose(file) != 0) result = 0;
+  if (direct) return result;
+  if (result && exists) fs::permissions(temp, status.permissions(), error);
+  if (result && std::rename(temp.c_str(), path) != 0) result = 0;
+  if (!result) std::remove(temp.c_str());
+  return result;
+}
+
+int ZarnMap::WriteTo(FILE* file) {
+  if (!file) return 0;
+  const int64_t count = static_cast<int64_t>(cols) * rows;
+  if (count > cellsHeld) return 0;  // the cells are missing: there is no map to write
+  if (!WriteInt(file, cols) || !WriteInt(file, rows)) return 0;
+  cellCount = static_cast<int32_t>(count);
+  for (int i = 0; i < cellCount; ++i)
+    if (cells[i].WriteTo(file) != 1) return 0;
+  return 1;
+}
+
+void ZarnMap::Clear() {
+  for (int i = 0; i < cellsHeld; ++i) cells[i].SetTile(0);
+}
+
+void ZarnMap::Fill(int value) {
+  for (int i = 0; i < cellsHeld; ++i) cells[i].SetTile(value);
+}
+
+void ZarnMap::DrawCells(ZarnSurface* dest, int drawType, int wrapping) {
+  if (!dest || !tiles || !HasTileSize() || !cells) return;
+  const int startRow = posY / tileHeight, rowOffset = posY % tileHeight;
+  const int startCol = posX / tileWidth, colOffset = posX % tileWidth;
+  int row = startRow;
+  int64_t y = viewTop;
+  for (int64_t j = 0; j < static_cast<int64_t>(viewRows) + 1; ++j) {
+    int col = startCol;
+    int64_t x = viewLeft;
+    for (int64_t i = 0; i < static_cast<int64_t>(viewCols) + 1; ++i) {
+      // Cells outside the map (a scroll position beyond it) draw as empty.
+      ZarnMapCell* cell = CellAt(col, row);
+      const int value = cell ? cell->GetTile() : 0;
+      tiles->DrawTile(ClampToInt(x - colOffset), ClampToInt(y - rowOffset), dest, drawType, value);
+      ++col;
+      x += tileWidth;
+      if (col >= cols) {
+        if (!wrapping) break;
+        col = 0;
+      }
+    }
+    ++row;
+    if (row >= rows) {
+      if (!wrapping) break;
+      row = 0;
+    }
+    y += tileHeight;
+  }
+}
+
+void ZarnMap::Draw(ZarnSurface* dest, int drawType, int wrapping) {
+  DrawCells(dest, drawType, wrapping);
+}
+
+void ZarnMap::DrawKeyed(ZarnSurface* dest) { DrawCells(dest, 100, 1); }
+
+void ZarnMap::DrawClipped(ZarnSurface* dest, const RECT* clip) {
+  if (!dest) return;
+  const RECT saved = *dest->GetClipRect();
+  if (clip) dest->SetClipRect(clip);
+  DrawCells(dest, 0, 1);
+  *dest->GetClipRect() = saved;
+}
+
+void ZarnMap::Animate() {
+  if (tiles) tiles->NextAnimTick();
+}
+
+void ZarnMap::MoveTo(int x, int y) {
+  posX = x;
+  posY = y;
+}
+
+int ZarnMap::GetPosX() { return posX; }
+
+int ZarnMap::GetPosY() { return posY; }
+
+void ZarnMap::ScrollUp(int n) {
+  const int64_t h = static_cast<int64_t>(rows) * tileHeight;
+  int64_t p = static_cast<int64_t>(posY) - n;
+  if (p < 0) p = wrap ? p + h : 0;
+  posY = ClampToInt(p);
+}
+
+void ZarnMap::ScrollDown(int n) {
+  const int64_t h = static_cast<int64_t>(rows) * tileHeight;
+  int64_t p = static_cast<int64_t>(posY) + n;
+  if (wrap) {
+    if (p >= h) p -= h;
+  } else {
+    const int64_t limit = h - screenHeight;
+    if (p > limit) p = limit < 0 ? 0 : limit;
+  }
+  posY = ClampToInt(p);
+}
+
+void ZarnMap::ScrollLeft(int n) {
+  const int64_t w = static_cast<int64_t>(cols) * tileWidth;
+  int64_t p = static_cast<int64_t>(posX) - n;
+  if (p < 0) p = wrap ? p + w : 0;
+  posX = ClampToInt(p);
+}
+
+void ZarnMap::ScrollRight(int n) {
+  const int64_t w = static_cast<int64_t>(cols) * tileWidth;
+  int64_t p = static_cast<int64_t>(posX) + n;
+  if (wrap) {
+    if (p >= w) p -= w;
+  } else {
+    const int64_t limit = w - screenWidth;
+    if (p > limit) p = limit < 0 ? 0 : limit;
+  }
+  posX = ClampToInt(p);
+}
+
+void ZarnMap::SetViewTiles(int newCols, int newRows) {
+  viewCols = newCols;
+  viewRows = newRows;
+}
+
+void ZarnMap::SetViewRect(const RECT* rect) {
+  if (!rect) return;
+  viewLeft = rect->left;
+  viewTop = rect->top;
+  if (!HasTileSize()) {
+    viewCols = 0;
+    viewRows = 0;
+    return;
+  }
+  viewCols = ClampToInt((static_cast<int64_t>(rect->right) - rect->left) / tileWidth + 1);
+  viewRows = ClampToInt((static_cast<int64_t>(rect->bottom) - rect->top) / tileHeight + 1);
+}
+
+RECT ZarnMap::GetCellRect(int col, int row) {
+  const int64_t left = static_cast<int64_t>(col) * tileWidth - posX;
+  const int64_t top = static_cast<int64_t>(row) * tileHeight - posY;
+  return RECT{ClampToInt(left), ClampToInt(top), ClampToInt(left + tileWidth),
+              ClampToInt(top + tileHeight)};
+}
+
+int ZarnMap::GetTile(int col, int row) {
+  ZarnMapCell* cell = CellAt(col, row);
+  return cell ? cell->GetTile() : 0;
+}
+
+ZarnMapCell* ZarnMap::GetCell(int col, int row) { return CellAt(col, row); }
+
+void ZarnMap::SetTile(int col, int row, int value) {
+  if (ZarnMapCell* cell = CellAt(col, row)) cell->SetTile(value);
+}
+
+void ZarnMap::SetTileSet(ZarnTile* tileSet) {
+  tiles = tileSet;
+  tileWidth = tiles ? tiles->GetBlockWidth() : 0;
+  tileHeight = tiles ? tiles->GetBlockHeight() : 0;
+  ViewCountsFromDisplay();
+}
+
+int ZarnMap::GetWidth() { return cols; }
+int ZarnMap::GetHeight() { return rows; }
+int ZarnMap::GetCellCount() { return cellCount; }
+int ZarnMap::GetPixelWidth() { return pixelWidth; }
+int ZarnMap::GetPixelHeight() { return pixelHeight; }
+int ZarnMap::GetTileWidth() { return tileWidth; }
+int ZarnMap::GetTileHeight() { return tileHeight; }
+int ZarnMap::GetScreenWidth() { return screenWidth; }
+int ZarnMap::GetScreenHeight() { return screenHeight; }
+int ZarnMap::GetViewCols() { return viewCols; }
+int ZarnMap::GetViewRows() { return viewRows; }
+
+void ZarnMap::SetWrap(int mode) { wrap = mode; }
