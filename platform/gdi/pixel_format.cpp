@@ -48,6 +48,37 @@ bool SameLayout(const PixelFormat& a, const PixelFormat& b) {
          same(a.blue, b.blue);
 }
 
+bool Is(const Channel& c, int shift, int bits) { return c.shift == shift && c.bits == bits; }
+bool IsBgr(const PixelFormat& f) {
+  return Is(f.red, 16, 8) && Is(f.green, 8, 8) && Is(f.blue, 0, 8);
+}
+bool Is555(const PixelFormat& f) {
+  return f.bitCount == 16 && Is(f.red, 10, 5) && Is(f.green, 5, 5) && Is(f.blue, 0, 5);
+}
+bool Is565(const PixelFormat& f) {
+  return f.bitCount == 16 && Is(f.red, 11, 5) && Is(f.green, 5, 6) && Is(f.blue, 0, 5);
+}
+
+// The same results as the tables give, in loops the compiler can widen.
+template <int SourceBytes, bool To565>
+void BgrTo16(const uint8_t* s, int n, uint8_t* d) {
+  for (int i = 0; i < n; ++i, s += SourceBytes) {
+    uint32_t b = s[0] >> 3, r = s[2] >> 3;
+    uint32_t v = To565 ? (r << 11) | ((s[1] >> 2u) << 5) | b : (r << 10) | ((s[1] >> 3u) << 5) | b;
+    d[2 * i] = static_cast<uint8_t>(v);
+    d[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+  }
+}
+
+void Rgb555To565(const uint8_t* s, int n, uint8_t* d) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t v = s[2 * i] | (s[2 * i + 1] << 8);
+    v = ((v & 0x7FE0) << 1) | (v & 0x1F);
+    d[2 * i] = static_cast<uint8_t>(v);
+    d[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+  }
+}
+
 }  // namespace
 
 bool ChannelOfMask(DWORD mask, Channel* out) {
@@ -211,6 +242,14 @@ Converter::Converter(const PixelFormat& source, const PixelFormat& dest)
                source.red.bits + source.green.bits + source.blue.bits == source.bitCount;
   }
 
+  if (!source.Indexed() && IsBgr(source) && (source.bitCount == 24 || source.bitCount == 32)) {
+    bool four = source.bitCount == 32;
+    if (Is565(dest)) span_ = four ? &BgrTo16<4, true> : &BgrTo16<3, true>;
+    if (Is555(dest)) span_ = four ? &BgrTo16<4, false> : &BgrTo16<3, false>;
+  } else if (Is555(source) && Is565(dest)) {
+    span_ = &Rgb555To565;
+  }
+
 #define ZARN_ROW(s, d) \
   if (source.bitCount == s && dest.bitCount == d) row_ = &Converter::Row<s, d>;
 #define ZARN_ROWS(s) ZARN_ROW(s, 8) ZARN_ROW(s, 16) ZARN_ROW(s, 24) ZARN_ROW(s, 32)
@@ -258,10 +297,14 @@ void Converter::Row(const uint8_t* row, const int32_t* columns, int count, uint8
 void Converter::ConvertRow(const uint8_t* row, const int32_t* columns, int count, uint8_t* dest,
                            bool contiguous) const {
   if (count <= 0 || !row_) return;
-  if (rawCopy_ && contiguous) {
+  if (contiguous && (rawCopy_ || span_)) {
     int bpp = BytesPerPixel(source_.bitCount);
-    std::memmove(dest, row + static_cast<ptrdiff_t>(columns[0]) * bpp,
-                 static_cast<size_t>(count) * bpp);
+    const uint8_t* from = row + static_cast<ptrdiff_t>(columns[0]) * bpp;
+    if (rawCopy_) {
+      std::memmove(dest, from, static_cast<size_t>(count) * bpp);
+    } else {
+      span_(from, count, dest);
+    }
     return;
   }
   (this->*row_)(row, columns, count, dest);

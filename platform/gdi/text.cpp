@@ -93,9 +93,12 @@ std::vector<std::string> Layout(FontFace* face, const char* text, int length, UI
       lines.push_back(p);
       continue;
     }
+    // Widths add up (there is no kerning), so the line's width is kept as it grows.
     size_t i = 0;
     std::string current;
+    int64_t currentWidth = 0;
     while (i < p.size() && p[i] == ' ') current += p[i++];  // leading spaces stay
+    currentWidth = measure(current);
     bool empty = true;
     while (i < p.size()) {
       size_t spaceEnd = i;
@@ -103,14 +106,15 @@ std::vector<std::string> Layout(FontFace* face, const char* text, int length, UI
       size_t wordEnd = spaceEnd;
       while (wordEnd < p.size() && p[wordEnd] != ' ') ++wordEnd;
       std::string spaces = p.substr(i, spaceEnd - i), word = p.substr(spaceEnd, wordEnd - spaceEnd);
-      if (empty) {
+      int64_t spacesWidth = measure(spaces), wordWidth = measure(word);
+      if (empty || word.empty() || currentWidth + spacesWidth + wordWidth <= width) {
         current += spaces + word;
+        currentWidth += spacesWidth + wordWidth;
         empty = false;
-      } else if (word.empty() || measure(current + spaces + word) <= width) {
-        current += spaces + word;
       } else {
         lines.push_back(current);
         current = word;  // the spaces at the break are dropped
+        currentWidth = wordWidth;
       }
       i = wordEnd;
     }

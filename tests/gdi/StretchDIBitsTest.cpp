@@ -69,12 +69,18 @@ TEST_F(StretchDIBitsTest, ConvertsEveryBitmapFormatIntoEveryBufferFormat) {
     uint32_t bits = c.bitCount < 8 ? c.pixel << (8 - c.bitCount) : c.pixel;
     for (size_t f = 0; f < 5; ++f) {
       SCOPED_TRACE(std::string(c.what) + " into " + gditest::Name(kFormats[f]));
-      TestBuffer b(2, 1, kFormats[f]);
+      // Pixel 1 as a copy, pixels 2 and 3 stretched (a path of its own); pixel 0 untouched.
+      TestBuffer b(4, 1, kFormats[f]);
       EXPECT_EQ(StretchDIBits(b.dc(), 1, 0, 1, 1, 0, 0, 1, 1, &bits, info.info(), DIB_RGB_COLORS,
                               SRCCOPY),
                 1);
-      EXPECT_EQ(b.Get(1, 0), c.expected[f]);
+      EXPECT_EQ(StretchDIBits(b.dc(), 2, 0, 2, 1, 0, 0, 1, 1, &bits, info.info(), DIB_RGB_COLORS,
+                              SRCCOPY),
+                1);
       EXPECT_EQ(b.Get(0, 0), b.Untouched());
+      EXPECT_EQ(b.Get(1, 0), c.expected[f]);
+      EXPECT_EQ(b.Get(2, 0), c.expected[f]);
+      EXPECT_EQ(b.Get(3, 0), c.expected[f]);
       EXPECT_TRUE(b.GuardsIntact());
     }
   }
