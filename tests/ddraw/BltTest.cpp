@@ -273,6 +273,44 @@ TEST_F(BltTest, SourceKeysLeaveOutTheirRangeInEveryFormat) {
   EXPECT_EQ(dst->Blt(nullptr, plain.get(), nullptr, DDBLT_KEYSRC, nullptr), DDERR_NOCOLORKEY);
 }
 
+TEST_F(BltTest, WideKeyedCopiesMatchAPixelByPixelReference) {
+  struct Key {
+    uint32_t low, high;
+  } keys[] = {{0x20, 0x40}, {0, 0}, {0x50, 0x10}, {0, 0xFFFFFFFF}, {0xFFFFFF00, 0xFFFFFFFF}};
+  for (int kind : {8, 555, 565, 24, 32}) {
+    const uint32_t mask = MaskOf(kind);
+    const uint32_t compared = kind == 32 ? 0xFFFFFFu : mask;
+    for (const Key& k : keys) {
+      for (int w : {7, 16, 33, 70}) {
+        SCOPED_TRACE(testing::Message() << kind << " bits, width " << w << ", key " << k.low);
+        auto src = MakeSurface(dd.get(), w, 3, kind);
+        // Every third pixel falls in or next to the key's range.
+        auto value = [&](int x, int y) {
+          return x % 3 == 0 ? (k.low + static_cast<uint32_t>(x + y) % 5 - 1) & mask
+                            : ValueAt(kind, x, y);
+        };
+        Pixels(src.get()).paint(value);
+        DDCOLORKEY key{k.low, k.high};
+        ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        auto dst = MakeSurface(dd.get(), w + 2, 4, kind);
+        ASSERT_EQ(dst->BltFast(1, 1, src.get(), nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+        Grid g = Snapshot(dst.get());
+        const uint32_t lo = k.low & compared, hi = k.high & compared;
+        for (int y = 0; y < 4; ++y)
+          for (int x = 0; x < w + 2; ++x) {
+            uint32_t want = Poison(kind);
+            if (x >= 1 && x <= w && y >= 1) {
+              uint32_t v = value(x - 1, y - 1);
+              uint32_t c = v & compared;
+              if (!(c >= lo && c <= hi)) want = v;
+            }
+            ASSERT_EQ(g[y][x], want) << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
 TEST_F(BltTest, OverlappingCopiesWithinOneSurface) {
   struct Case {
     const char* what;
