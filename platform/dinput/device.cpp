@@ -83,8 +83,6 @@ bool ValidHeader(const DIPROPHEADER* header, DWORD size) {
 
 }  // namespace
 
-Device* FirstDevice() { return first; }
-
 void PullMouseMotion(uint8_t buttons[4]) {
   host::MouseState state;
   host::Get().Mouse(&state);
@@ -214,7 +212,13 @@ HRESULT Device::Acquire() {
     return DIERR_UNPLUGGED;
   }
   if (acquired_) return DI_NOEFFECT;
-  if ((level_ & DISCL_FOREGROUND) && !win32::ApplicationActive()) return DIERR_OTHERAPPHASPRIO;
+  if ((level_ & DISCL_FOREGROUND) && !win32::ApplicationActive()) {
+    // The machine may have activated the window (as showing it does) without the queue having
+    // taken that in yet; the platform knows at once.
+    MSG waiting;
+    PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE);
+    if (!win32::ApplicationActive()) return DIERR_OTHERAPPHASPRIO;
+  }
   if (kind_ == Kind::Mouse) {
     // Motion from before the acquire belongs to nobody.
     PullMouseMotion(nullptr);

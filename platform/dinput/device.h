@@ -93,8 +93,6 @@ class Device final : public IDirectInputDevice2A {
   int64_t absolute_[3] = {};
 };
 
-// Every live device, for activation changes and for sharing the host's mouse motion.
-Device* FirstDevice();
 // Takes the host's accumulated mouse motion into every acquired mouse device.
 void PullMouseMotion(uint8_t buttons[4]);
 

@@ -65,8 +65,9 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(true); }
 
-  // A fresh machine; with `active` the window becomes the active application.
-  void Start(bool active, bool joystick = false) {
+  // A fresh machine; with `active` the window becomes the active application. Without `pump`
+  // the message queue has not yet taken in what showing the window did.
+  void Start(bool active, bool joystick = false, bool pump = true) {
     zarn::testing::HeadlessConfig config;
     config.activateOnShow = active;
     zarn::testing::UseHeadless(config);
@@ -79,7 +80,7 @@ class InputTest : public ::testing::Test {
                              nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
-    Pump();
+    if (pump) Pump();
     baseline = zarn::dinput::LiveObjects();
   }
 

@@ -90,6 +90,18 @@ TEST_F(ZarnInputDevicesTest, WithoutJoystickCreateSucceeds) {
   for (int code = 260; code < 270; ++code) EXPECT_EQ(in.GetKeyState(static_cast<WORD>(code)), 0);
 }
 
+TEST_F(ZarnInputDevicesTest, CreateRightAfterShowingTheWindowAcquires) {
+  // As the shell does it: no message has been handled since the window was shown.
+  Start(true, false, false);
+  TestInput in;
+  ASSERT_EQ(CreateInput(&in), 0);
+  EXPECT_TRUE(View(in.keyboardDevice).acquired);
+  EXPECT_TRUE(View(in.mouseDevice).acquired);
+  Key(kA, true);
+  ASSERT_EQ(in.Update(), 0);  // the first frame already reads
+  EXPECT_EQ(in.GetKeyState(97), 2);
+}
+
 TEST_F(ZarnInputDevicesTest, InactiveCreateKeepsEveryDeviceAndTheMouseTrying) {
   Start(false, true);
   TestInput in;
