@@ -111,32 +111,41 @@ std::string Name(const ::testing::TestParamInfo<Picture>& info) {
 INSTANTIATE_TEST_SUITE_P(AllGames, PictureTest, ::testing::ValuesIn(kPictures), Name);
 
 // Exactly the files each game reads, under their exact byte names.
-TEST(GameFolders, HoldExactlyTheGamesFiles) {
-  const std::pair<const char*, std::set<std::string>> expected[] = {
-      {"dovet", {"landskap.bmp"}},
-      {"norvane", {}},
-      {"tarnok",
-       {"bana.bmp", "kollision.bmp", "tank1.bmp", "tank2.bmp", "tower1.bmp", "tower2.bmp"}},
-      {"vorrel", {"bana.bmp", "kollision.bmp", "bil.bmp"}},
-      {"tamble", {"mark.bmp", "tank.bmp"}},
-      {"brannic", {"bitar.bmp", "robot.bmp", "karta.map"}},
-      {"wendle", {"bitar.bmp", "jumper.bmp", "karta.map"}},
-      {"oskelt", {"bitar.bmp", "karta.map"}},
-      {"luvo",
-       {"f\xE5gel.bmp", "lejon.bmp", "elefant.bmp",
-        "bl\xE4"
-        "ckfisk.bmp",
-        "f\xE5gel.wav", "lejon.wav", "elefant.wav", "plask.wav"}},
-  };
-  for (const auto& [game, files] : expected) {
-    const std::string& folder = GameFolder(game);
-    ASSERT_FALSE(folder.empty()) << game;
-    std::set<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      found.insert(entry.path().filename().string());
-    EXPECT_EQ(found, files) << game;
-  }
+struct Folder {
+  const char* game;
+  std::set<std::string> files;
+};
+
+void PrintTo(const Folder& f, std::ostream* os) { *os << f.game; }
+
+class GameFolders : public ::testing::TestWithParam<Folder> {};
+
+TEST_P(GameFolders, HoldExactlyTheGamesFiles) {
+  const std::string& folder = GameFolder(GetParam().game);
+  ASSERT_FALSE(folder.empty());
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    found.insert(entry.path().filename().string());
+  EXPECT_EQ(found, GetParam().files);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    AllGames, GameFolders,
+    ::testing::Values(Folder{"dovet", {"landskap.bmp"}}, Folder{"norvane", {}},
+                      Folder{"tarnok",
+                             {"bana.bmp", "kollision.bmp", "tank1.bmp", "tank2.bmp", "tower1.bmp",
+                              "tower2.bmp"}},
+                      Folder{"vorrel", {"bana.bmp", "kollision.bmp", "bil.bmp"}},
+                      Folder{"tamble", {"mark.bmp", "tank.bmp"}},
+                      Folder{"brannic", {"bitar.bmp", "robot.bmp", "karta.map"}},
+                      Folder{"wendle", {"bitar.bmp", "jumper.bmp", "karta.map"}},
+                      Folder{"oskelt", {"bitar.bmp", "karta.map"}},
+                      Folder{"luvo",
+                             {"f\xE5gel.bmp", "lejon.bmp", "elefant.bmp",
+                              "bl\xE4"
+                              "ckfisk.bmp",
+                              "f\xE5gel.wav", "lejon.wav", "elefant.wav", "plask.wav"}}),
+    [](const ::testing::TestParamInfo<Folder>& info) { return std::string(info.param.game); });
 
 // The sprites stand on their frames' bottom rows, where the games put the ground: the robot's
 // feet on row 57 inside its map hit box (11 to 38), the jumper's on row 51.

@@ -29,24 +29,13 @@ Path::Path(const std::vector<Corner>& corners, bool closed, double reach)
     double sx = c.x - ax * cut, sy = c.y - ay * cut;
     double ox = sx - ay * sign * c.radius, oy = sy + ax * sign * c.radius;
     double start = std::atan2(sy - oy, sx - ox);
-    int steps = std::max(2, static_cast<int>(std::abs(turn) * c.radius / 2));
+    int steps = std::max(2, static_cast<int>(std::abs(turn) * c.radius / 4));
     for (int k = 0; k <= steps; ++k) {
       double t = start + turn * k / steps;
       points_.push_back({ox + std::cos(t) * c.radius, oy + std::sin(t) * c.radius});
     }
   }
-  // Straight edges between the arcs need no inner points, but the queries work per segment,
-  // so long ones are split to keep the grid cells short.
-  std::vector<Point> dense;
   if (closed) points_.push_back(points_.front());
-  for (size_t i = 0; i + 1 < points_.size(); ++i) {
-    Point a = points_[i], b = points_[i + 1];
-    int parts = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / 4));
-    for (int k = 0; k < parts; ++k)
-      dense.push_back({a.x + (b.x - a.x) * k / parts, a.y + (b.y - a.y) * k / parts});
-  }
-  dense.push_back(points_.back());
-  points_.swap(dense);
   along_.resize(points_.size());
   for (size_t i = 1; i < points_.size(); ++i)
     along_[i] = along_[i - 1] +
@@ -130,10 +119,13 @@ double Path::Radius(double along) const {
 double Path::AlongOf(double x, double y) const {
   double best = 1e18, at = 0;
   for (size_t i = 0; i + 1 < points_.size(); ++i) {
-    double d = std::hypot(points_[i].x - x, points_[i].y - y);
+    const Point &a = points_[i], &b = points_[i + 1];
+    double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+    double d = std::hypot(a.x + dx * t - x, a.y + dy * t - y);
     if (d < best) {
       best = d;
-      at = along_[i];
+      at = along_[i] + t * (along_[i + 1] - along_[i]);
     }
   }
   return at;

@@ -35,7 +35,7 @@ Path TrackPath() {
                {720, 340, 50},
                {600, 400, 50},
                {600, 520, 60}},
-              true, 150);
+              true, 100);
 }
 
 // A band straight across the track at `along`, kBand long.
