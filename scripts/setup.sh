@@ -10,7 +10,9 @@ tests=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagem
        clang libclang-rt-14-dev
        # pictures: independent decoders and the sample files their packages ship
        libstb-dev libsdl2-image-dev gdk-pixbuf-tests libsdl2-image-tests
-       golang-golang-x-image-dev)
+       golang-golang-x-image-dev
+       # blits: the libraries their benchmark compares against
+       libsdl2-gfx-dev libpixman-1-dev)
 
 packages=("${build[@]}")
 [ "$what" = test ] && packages+=("${tests[@]}")
