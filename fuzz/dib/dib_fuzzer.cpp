@@ -15,6 +15,10 @@ namespace {
 
 using zarn::gdi::DecodedDib;
 
+// Bitmaps up to a million pixels keep each run short; the limit itself is a comparison the
+// unit tests check.
+constexpr int64_t kFuzzPixels = int64_t{1} << 20;
+
 struct Params {
   uint64_t h;
   int Next(int range) {  // 0 .. range - 1
@@ -101,11 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Params p{Hash(data, size)};
   const bool file = size >= 2 && data[0] == 'B' && data[1] == 'M';
   DecodedDib dib;
-  bool decoded = file ? zarn::gdi::DecodeBmpFile(data, size, &dib)
-                      : zarn::gdi::DecodePackedDib(data, size, &dib);
+  bool decoded = file ? zarn::gdi::DecodeBmpFile(data, size, &dib, kFuzzPixels)
+                      : zarn::gdi::DecodePackedDib(data, size, &dib, kFuzzPixels);
   if (decoded) {
     // What decodes lies inside the limits, in a stored format, with every row present.
-    if (!zarn::gdi::DibSizeAllowed(dib.width, dib.height) || !dib.pixels) std::abort();
+    if (!zarn::gdi::DibSizeAllowed(dib.width, dib.height, kFuzzPixels) || !dib.pixels) std::abort();
     if (dib.bitCount != 8 && dib.bitCount != 16 && dib.bitCount != 24 && dib.bitCount != 32)
       std::abort();
     if (dib.pitch != zarn::gdi::DibStride(dib.width, dib.bitCount)) std::abort();
@@ -119,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(info.bytes, data, std::min(size, sizeof info.bytes));
     const BITMAPINFOHEADER& h = info.header();
     int64_t width = h.biWidth, height = h.biHeight < 0 ? -int64_t{h.biHeight} : h.biHeight;
-    if (width > 0 && height > 0 && width <= 4096 && height <= 4096) {
+    if (width > 0 && height > 0 && width * height <= kFuzzPixels) {
       int64_t need = zarn::gdi::DibStride(width, h.biBitCount) * height;
       const size_t at = sizeof(BITMAPINFOHEADER);
       if (need >= 0 && static_cast<uint64_t>(need) <= size - at)

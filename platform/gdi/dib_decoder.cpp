@@ -101,12 +101,12 @@ bool DecodeRle(const uint8_t* d, size_t n, int bits, int64_t width, int64_t heig
 
 // `pixelOffset` < 0: the pixels follow the colour table (a packed bitmap).
 bool Decode(const uint8_t* data, size_t size, size_t headerAt, int64_t pixelOffset,
-            DecodedDib* out) {
+            int64_t maxPixels, DecodedDib* out) {
   InfoHeader h;
   if (headerAt > size || !ReadInfoHeader(data + headerAt, size - headerAt, &h)) return false;
   bool topDown = h.height < 0;
   int64_t width = h.width, height = topDown ? -h.height : h.height;
-  if (!DibSizeAllowed(width, height)) return false;
+  if (!DibSizeAllowed(width, height, std::min(maxPixels, kMaxDibPixels))) return false;
 
   int bits = h.bitCount;
   DecodedDib dib;
@@ -195,14 +195,14 @@ bool Decode(const uint8_t* data, size_t size, size_t headerAt, int64_t pixelOffs
 
 }  // namespace
 
-bool DecodeBmpFile(const uint8_t* data, size_t size, DecodedDib* out) {
+bool DecodeBmpFile(const uint8_t* data, size_t size, DecodedDib* out, int64_t maxPixels) {
   if (!data || size < 14 + 4 || data[0] != 'B' || data[1] != 'M') return false;
-  return Decode(data, size, 14, U32(data + 10), out);
+  return Decode(data, size, 14, U32(data + 10), maxPixels, out);
 }
 
-bool DecodePackedDib(const uint8_t* data, size_t size, DecodedDib* out) {
+bool DecodePackedDib(const uint8_t* data, size_t size, DecodedDib* out, int64_t maxPixels) {
   if (!data) return false;
-  return Decode(data, size, 0, -1, out);
+  return Decode(data, size, 0, -1, maxPixels, out);
 }
 
 }  // namespace zarn::gdi

@@ -16,9 +16,9 @@ namespace zarn::gdi {
 constexpr int64_t kMaxDibSide = 32768;
 constexpr int64_t kMaxDibPixels = int64_t{64} << 20;
 
-inline bool DibSizeAllowed(int64_t width, int64_t height) {
+inline bool DibSizeAllowed(int64_t width, int64_t height, int64_t maxPixels = kMaxDibPixels) {
   return width > 0 && height > 0 && width <= kMaxDibSide && height <= kMaxDibSide &&
-         width * height <= kMaxDibPixels;
+         width * height <= maxPixels;
 }
 
 // Bytes in a row of a device-independent bitmap: whole 32-bit words.
@@ -35,9 +35,11 @@ struct DecodedDib {
   std::unique_ptr<uint8_t[]> pixels;
 };
 
-// A whole BMP file.
-bool DecodeBmpFile(const uint8_t* data, size_t size, DecodedDib* out);
+// A whole BMP file. `maxPixels` can only lower the limit (the fuzz target keeps its runs fast).
+bool DecodeBmpFile(const uint8_t* data, size_t size, DecodedDib* out,
+                   int64_t maxPixels = kMaxDibPixels);
 // An info header followed by its colour table and pixels.
-bool DecodePackedDib(const uint8_t* data, size_t size, DecodedDib* out);
+bool DecodePackedDib(const uint8_t* data, size_t size, DecodedDib* out,
+                     int64_t maxPixels = kMaxDibPixels);
 
 }  // namespace zarn::gdi
