@@ -25,7 +25,7 @@ WorldMap Village() {
   m.House(22);
   m.House(36);
   for (int c = 29; c < 33; ++c) m.Set(c, WorldMap::kGround - 1, kFence);
-  for (int c : {9, 53, 59}) m.Set(c, WorldMap::kGround - 1, kBush);
+  for (int c : {9, 53}) m.Set(c, WorldMap::kGround - 1, kBush);
   m.Pond(47, 4);
   return m;
 }

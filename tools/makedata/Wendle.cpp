@@ -65,17 +65,28 @@ WorldMap Meadow() {
                            {58, 1, 3}, {72, 3, 1}, {84, 2, 0}, {91, 1, 1}};
   for (const auto& c : clouds) m.Cloud(c[0], c[1], c[2]);
   for (auto [c, r] : {std::pair{15, 4}, {39, 1}, {66, 4}, {79, 2}}) m.Set(c, r, kCloudSmall);
+  // Left to right; columns 18 and 19, where the jumper stands, stay open sky.
+  m.Set(3, WorldMap::kGround - 1, kBush);
   m.Hill(6);
-  m.Hill(40);
-  m.Hill(43);
-  m.Hill(71);
-  for (int c : {13, 24, 30, 52, 61, 80, 93}) m.Tree(c);
+  m.Tree(11);
   m.House(21);
-  m.House(56);
-  m.House(86);
-  for (int c : {3, 28, 47, 64, 78}) m.Set(c, WorldMap::kGround - 1, kBush);
+  m.Tree(24);
+  m.Set(28, WorldMap::kGround - 1, kBush);
+  m.Tree(30);
+  m.Hill(35);
+  m.Hill(40);
   for (int c = 44; c < 47; ++c) m.Set(c, WorldMap::kGround - 1, kFence);
+  m.Set(47, WorldMap::kGround - 1, kBush);
+  m.Tree(52);
+  m.House(56);
+  m.Tree(61);
+  m.Set(64, WorldMap::kGround - 1, kBush);
+  m.Hill(71);
+  m.Set(78, WorldMap::kGround - 1, kBush);
+  m.Tree(80);
+  m.House(86);
   for (int c = 88; c < 91; ++c) m.Set(c, WorldMap::kGround - 1, kFence);
+  m.Tree(93);
   m.Pond(66, 3);
   return m;
 }
