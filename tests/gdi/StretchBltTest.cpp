@@ -136,6 +136,73 @@ TEST_F(StretchBltTest, StretchesABitmapOverTheWholeBuffer) {
   EXPECT_TRUE(b.GuardsIntact());
 }
 
+TEST_F(StretchBltTest, DrawsOnlyWhatLiesInsideBothContexts) {
+  MemoryBitmap source(2, 2, 24);
+  source.Set(0, 0, 1);
+  source.Set(1, 0, 2);
+  source.Set(0, 1, 3);
+  source.Set(1, 1, 4);
+  struct Case {
+    const char* what;
+    int x, y, w, h, sx, sy, sw, sh;
+    std::vector<std::vector<uint32_t>> expected;  // 0: untouched
+  };
+  const Case cases[] = {
+      // Twice the size from (1, 1): the right and lower halves would come from outside.
+      {"source past the bitmap",
+       0,
+       0,
+       4,
+       3,
+       1,
+       1,
+       2,
+       2,
+       {{4, 4, 0, 0}, {4, 4, 0, 0}, {0, 0, 0, 0}}},
+      {"source before the bitmap",
+       0,
+       0,
+       3,
+       2,
+       -1,
+       0,
+       3,
+       2,
+       {{0, 1, 2, 0}, {0, 3, 4, 0}, {0, 0, 0, 0}}},
+      {"destination past its corner",
+       3,
+       2,
+       2,
+       2,
+       0,
+       0,
+       2,
+       2,
+       {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}},
+      {"destination before its corner",
+       -1,
+       -1,
+       2,
+       2,
+       0,
+       0,
+       2,
+       2,
+       {{4, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBuffer b(4, 3, Format::Rgb888);
+    EXPECT_TRUE(
+        StretchBlt(b.dc(), c.x, c.y, c.w, c.h, source.dc(), c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(b.Get(x, y), c.expected[y][x] ? c.expected[y][x] : b.Untouched())
+            << x << "," << y;
+    EXPECT_TRUE(b.GuardsIntact());
+  }
+}
+
 TEST_F(StretchBltTest, CopiesWithinOneBufferAsFromASnapshot) {
   TestBuffer b(5, 2, Format::Rgb888);
   for (int x = 0; x < 5; ++x) b.Set(x, 0, static_cast<uint32_t>(x + 1));
