@@ -23,10 +23,6 @@ void Canvas::Set(int x, int y, Rgb c) {
   set_[Index(x, y)] = 1;
 }
 
-void Canvas::Unset(int x, int y) {
-  if (Contains(x, y)) set_[Index(x, y)] = 0;
-}
-
 void Canvas::Cover(int x, int y, Rgb c, double coverage) {
   if (!Contains(x, y) || coverage <= 0) return;
   size_t i = Index(x, y);
@@ -114,15 +110,6 @@ void Canvas::Polyline(const std::vector<Point>& points, double width, Rgb c, dou
   Coverage cov = Box(points, width, w_, h_);
   cov.AddPolyline(points, width);
   Paint(cov, c, alpha);
-}
-
-void Canvas::VerticalGradient(int y0, int y1, Rgb top, Rgb bottom) {
-  y0 = std::max(0, y0);
-  y1 = std::min(h_, y1);
-  for (int y = y0; y < y1; ++y) {
-    Rgb c = Mix(top, bottom, y1 - y0 > 1 ? double(y - y0) / (y1 - y0 - 1) : 0.0);
-    for (int x = 0; x < w_; ++x) Set(x, y, c);
-  }
 }
 
 void Canvas::Outline(Rgb c, double radius) {

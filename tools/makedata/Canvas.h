@@ -28,7 +28,6 @@ class Canvas {
   void SetHard(bool hard) { hard_ = hard; }
 
   void Set(int x, int y, Rgb c);
-  void Unset(int x, int y);
   // Lays `c` over the pixel with the given coverage (0 to 1).
   void Cover(int x, int y, Rgb c, double coverage);
 
@@ -48,8 +47,6 @@ class Canvas {
   }
   void Line(double x0, double y0, double x1, double y1, double width, Rgb c, double alpha = 1);
   void Polyline(const std::vector<Point>& points, double width, Rgb c, double alpha = 1);
-  // Rows y0 to y1 - 1, full width, from `top` to `bottom`.
-  void VerticalGradient(int y0, int y1, Rgb top, Rgb bottom);
 
   // Unset pixels within `radius` of a set pixel become `c`: an outline around the silhouette.
   void Outline(Rgb c, double radius);

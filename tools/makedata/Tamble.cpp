@@ -57,6 +57,11 @@ void DrawGround(Canvas& c) {
       c.FillCircle(x + std::cos(a) * d, y + std::sin(a) * d, rng.Range(1, 2.5), Hex(0x7A6444));
     }
   }
+  // A burnt-out wreck off the road, turned askew on its scorch mark.
+  for (double k : {1.0, 0.8, 0.6})
+    c.FillEllipse(655, 175, 66 * k, 48 * k, Hex(0x2A2218), 0.18, 0.6);
+  c.PasteTurned(TankWithTurret({Hex(0x4A4640), Hex(0x2E2A26), Hex(0x5E5850)}, 100, 64), 655, 175,
+                0.6);
   for (int i = 0; i < 40; ++i) {
     double x = rng.Range(0, kW), y = rng.Range(0, kH);
     if (road.Find(x, y).distance < 30) continue;
