@@ -142,59 +142,37 @@ TEST_F(StretchBltTest, DrawsOnlyWhatLiesInsideBothContexts) {
   source.Set(1, 0, 2);
   source.Set(0, 1, 3);
   source.Set(1, 1, 4);
+  using Rows = std::vector<std::vector<uint32_t>>;  // 0: untouched
   struct Case {
     const char* what;
-    int x, y, w, h, sx, sy, sw, sh;
-    std::vector<std::vector<uint32_t>> expected;  // 0: untouched
+    int dest[4];    // x, y, width, height
+    int source[4];  // the same in the bitmap
+    Rows expected;
   };
   const Case cases[] = {
-      // Twice the size from (1, 1): the right and lower halves would come from outside.
+      // Larger, from (1, 1): the right and lower parts would come from outside.
       {"source past the bitmap",
-       0,
-       0,
-       4,
-       3,
-       1,
-       1,
-       2,
-       2,
-       {{4, 4, 0, 0}, {4, 4, 0, 0}, {0, 0, 0, 0}}},
+       {0, 0, 4, 3},
+       {1, 1, 2, 2},
+       Rows{{4, 4, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
       {"source before the bitmap",
-       0,
-       0,
-       3,
-       2,
-       -1,
-       0,
-       3,
-       2,
-       {{0, 1, 2, 0}, {0, 3, 4, 0}, {0, 0, 0, 0}}},
+       {0, 0, 3, 2},
+       {-1, 0, 3, 2},
+       Rows{{0, 1, 2, 0}, {0, 3, 4, 0}, {0, 0, 0, 0}}},
       {"destination past its corner",
-       3,
-       2,
-       2,
-       2,
-       0,
-       0,
-       2,
-       2,
-       {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}},
+       {3, 2, 2, 2},
+       {0, 0, 2, 2},
+       Rows{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}},
       {"destination before its corner",
-       -1,
-       -1,
-       2,
-       2,
-       0,
-       0,
-       2,
-       2,
-       {{4, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+       {-1, -1, 2, 2},
+       {0, 0, 2, 2},
+       Rows{{4, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestBuffer b(4, 3, Format::Rgb888);
-    EXPECT_TRUE(
-        StretchBlt(b.dc(), c.x, c.y, c.w, c.h, source.dc(), c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(b.dc(), c.dest[0], c.dest[1], c.dest[2], c.dest[3], source.dc(),
+                           c.source[0], c.source[1], c.source[2], c.source[3], SRCCOPY));
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x)
         EXPECT_EQ(b.Get(x, y), c.expected[y][x] ? c.expected[y][x] : b.Untouched())
