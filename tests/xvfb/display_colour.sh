@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The display opened full screen at 640x480x16 shows its back buffer in the real window: the
+# colour the program clears it to is on the screen, and Escape ends it with status 0.
+set -u
+. "$(dirname "$0")/lib.sh"
+probe=$1
+need import convert
+start_xvfb 1024x768x24
+out=$(mktemp)
+shot=$(mktemp --suffix=.png)
+ZARN_HOST=sdl "$probe" >"$out" 2>&1 &
+PROGRAM_PID=$!
+
+id=$(wait_for_window "Zarn Display Probe" 20) || { echo "no window"; cat "$out"; exit 1; }
+wait_for_line "$out" "open 0" 20 || exit 1
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+wait_for_line "$out" "frames running" 20 || exit 1
+
+# 5-6-5 (24, 40, 8) widens to about (198, 162, 66), whichever way the low bits are filled.
+near() {  # near VALUE TARGET
+  [ "$1" -ge $(($2 - 8)) ] && [ "$1" -le $(($2 + 8)) ]
+}
+found=0
+for attempt in 1 2 3 4 5; do
+  import -window root "$shot" 2>/dev/null || { sleep 0.5; continue; }
+  found=1
+  for point in 512,384 40,40 983,727; do
+    x=${point%,*}
+    y=${point#*,}
+    rgb=$(convert "$shot" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info:)
+    read -r r g b <<<"$rgb"
+    if ! { near "$r" 198 && near "$g" 162 && near "$b" 66; }; then
+      found=0
+      last="($x, $y) is $rgb"
+      break
+    fi
+  done
+  [ "$found" -eq 1 ] && break
+  sleep 0.5
+done
+rm -f "$shot"
+[ "$found" -eq 1 ] || { echo "the back buffer's colour is not on the screen: ${last:-no screenshot}"; cat "$out"; exit 1; }
+
+xdotool key --window "$id" Escape
+wait_for_exit "$PROGRAM_PID" 20 || exit 1
+[ "$EXIT_STATUS" -eq 0 ] || { echo "exit status $EXIT_STATUS"; cat "$out"; exit 1; }
+[ "$(grep -c '^shutdown$' "$out")" -eq 1 ] || { echo "ShutdownGame did not run once"; cat "$out"; exit 1; }
+echo "ok"
