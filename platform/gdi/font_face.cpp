@@ -86,17 +86,17 @@ std::vector<FaceFile> Candidates(const LOGFONTA& font, int weight, bool italic) 
   char face[LF_FACESIZE + 1] = {};
   for (int i = 0; i < LF_FACESIZE && font.lfFaceName[i]; ++i) face[i] = font.lfFaceName[i];
   using Key = std::tuple<std::string, int, bool>;
-  static std::map<Key, std::vector<FaceFile>> cache;
+  static auto* cache = new std::map<Key, std::vector<FaceFile>>;  // lives as long as the process
   Key key{face, weight, italic};
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  auto it = cache->find(key);
+  if (it != cache->end()) return it->second;
   std::vector<FaceFile> files;
   FaceFile f;
   if (face[0] && MatchFamily(face, weight, italic, &f)) files.push_back(f);
   if (MatchFamily(kFallbackFamily, weight, italic, &f)) files.push_back(f);
   files.push_back(FallbackFile(weight, italic));
   files.push_back(FallbackFile(400, false));
-  cache[key] = files;
+  (*cache)[key] = files;
   return files;
 }
 
@@ -153,10 +153,10 @@ std::shared_ptr<FontFace> FontFace::Open(const LOGFONTA& font) {
   }
 
   using Key = std::tuple<std::string, int64_t, int64_t>;
-  static std::map<Key, std::shared_ptr<FontFace>> shared;
+  static auto* shared = new std::map<Key, std::shared_ptr<FontFace>>;  // as long as the process
   Key key{path, xppem, ppem};
-  auto it = shared.find(key);
-  if (it != shared.end()) {
+  auto it = shared->find(key);
+  if (it != shared->end()) {
     FT_Done_Face(face);
     return it->second;
   }
@@ -169,7 +169,7 @@ std::shared_ptr<FontFace> FontFace::Open(const LOGFONTA& font) {
   result->file_ = path;
   result->ascent_ = static_cast<int>(std::lround(ascender * ppem / units));
   result->descent_ = static_cast<int>(std::lround(descender * ppem / units));
-  shared[key] = result;
+  (*shared)[key] = result;
   return result;
 }
 

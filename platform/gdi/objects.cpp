@@ -14,9 +14,10 @@ struct Table {
   uintptr_t next = 0x10000;
 };
 
+// Never destroyed: contexts may still be released while the program exits.
 Table& T() {
-  static Table table;
-  return table;
+  static Table* table = new Table;
+  return *table;
 }
 
 // A fresh machine starts without the objects of the last one; stock objects stay.
