@@ -1,0 +1,151 @@
+// Sprite hit tests: closed block boxes, the map cells under the four corners, and opaque
+// pixels of two frames.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "SpriteFixture.h"
+#include "map/ZarnMap.h"
+#include "sprite/ZarnSprite.h"
+#include "sprite/ZarnTile.h"
+
+namespace sprite_test {
+namespace {
+
+class HitTest : public SpriteTest {
+ protected:
+  // Sheets of one 70 x 44 block: opaque except the key in the top-left corner.
+  ZarnTile* Sheet(int w = 70, int h = 44, const PixelFn& value = {}) {
+    ZarnTile* tile = MakeTile(
+        w, h, w, h, 0,
+        value ? value : [this](int x, int y) { return x == 0 && y == 0 ? kKey : Pattern()(x, y); });
+    tile->SetColorKey();
+    return tile;
+  }
+  ZarnSprite* At(ZarnTile* tile, int x, int y) {
+    auto* s = Keep(new ZarnSprite());
+    s->Create(tile);
+    s->SetPos(x, y);
+    return s;
+  }
+};
+
+TEST_F(HitTest, BoxesAreClosed) {
+  ZarnTile* sheet = Sheet();
+  ZarnTile* small = Sheet(10, 10);
+  ZarnSprite* a = At(sheet, 0, 0);
+  struct Case {
+    ZarnTile* tile;
+    int x, y, hit;
+  } cases[] = {
+      {sheet, 70, 0, 1},    {sheet, 71, 0, 0},  {sheet, 0, 44, 1},  {sheet, 0, 45, 0},
+      {sheet, -70, -44, 1}, {sheet, -71, 0, 0}, {sheet, 30, 20, 1}, {small, -10, -10, 1},
+      {small, -11, 5, 0},   {small, 70, 44, 1}, {small, 35, 45, 0},
+  };
+  for (const Case& c : cases) {
+    ZarnSprite* b = At(c.tile, c.x, c.y);
+    EXPECT_EQ(a->HitsSprite(b), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(b->HitsSprite(a), c.hit) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(a->HitsSprite(a), 0);
+  EXPECT_EQ(a->HitsSpritePixel(a), 0);
+  EXPECT_EQ(a->HitsSprite(nullptr), 0);
+  ZarnSprite bare;
+  EXPECT_EQ(bare.HitsSprite(a), 0);
+  EXPECT_EQ(a->HitsSpritePixel(&bare), 0);
+}
+
+TEST_F(HitTest, PixelsMeetOnlyWhereBothAreOpaque) {
+  ZarnTile* solid = Sheet();
+  // Opaque only in its right half.
+  ZarnTile* half = Sheet(70, 44, [this](int x, int y) { return x < 35 ? kKey : Pattern(1)(x, y); });
+  ZarnTile* clear = Sheet(70, 44, [](int, int) { return kKey; });
+  struct Case {
+    const char* name;
+    ZarnTile* a;
+    ZarnTile* b;
+    int bx, by, hit;
+  } cases[] = {
+      {"touching boxes share no pixel", solid, solid, 70, 0, 0},
+      {"one pixel column overlaps", solid, solid, 69, 0, 1},
+      {"two pixels at the corners", solid, solid, 69, 42, 1},
+      {"only the other's key pixel overlaps", solid, solid, 69, 43, 0},
+      {"other frame all key", solid, clear, 10, 10, 0},
+      {"overlap lies in the other's keyed half", solid, half, 40, 0, 0},
+      {"overlap reaches the opaque half", solid, half, 30, 0, 1},
+      {"the key pixel alone overlaps", solid, solid, -69, -43, 0},
+  };
+  for (const Case& c : cases) {
+    ZarnSprite* a = At(c.a, 0, 0);
+    ZarnSprite* b = At(c.b, c.bx, c.by);
+    EXPECT_EQ(a->HitsSpritePixel(b), c.hit) << c.name;
+    EXPECT_EQ(c.a->GetLockCount(), 0) << c.name;
+    EXPECT_EQ(c.b->GetLockCount(), 0) << c.name;
+  }
+}
+
+TEST_F(HitTest, PixelTestWithoutALockFindsNothing) {
+  ZarnTile* one = Sheet();
+  ZarnTile* two = Sheet();
+  ZarnSprite* a = At(one, 0, 0);
+  ZarnSprite* b = At(two, 5, 5);
+  ASSERT_EQ(a->HitsSpritePixel(b), 1);
+  for (int skip : {0, 1}) {
+    zarn::testing::ArmFault("ddraw.Lock", 1, skip);
+    EXPECT_EQ(a->HitsSpritePixel(b), 0) << skip;
+    EXPECT_EQ(one->GetLockCount(), 0) << skip;
+    EXPECT_EQ(two->GetLockCount(), 0) << skip;
+    zarn::testing::ClearFaults();
+  }
+}
+
+TEST_F(HitTest, FramesOutsideThePictureHoldNoPixels) {
+  // Four 10 x 10 blocks cut from a 20 x 10 picture: blocks 2 and 3 lie below it.
+  ZarnTile* sheet = MakeTile(20, 10, 10, 10, 4);
+  sheet->SetColorKey(kKey);
+  ZarnSprite* a = At(sheet, 0, 0);
+  ZarnSprite* b = At(sheet, 2, 2);
+  EXPECT_EQ(a->HitsSpritePixel(b), 1);
+  for (int frame : {2, 3, 4, -1}) {
+    b->frame = frame;
+    EXPECT_EQ(a->HitsSpritePixel(b), 0) << frame;
+    EXPECT_EQ(b->HitsSpritePixel(a), 0) << frame;
+  }
+}
+
+TEST_F(HitTest, MapCornersCountFromTheScrollPosition) {
+  ZarnTile* tiles = MakeTile(64, 32, 32, 32);
+  ZarnMap map(tiles, screen());
+  ASSERT_EQ(map.Create(4, 3, 0), 1);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) map.SetTile(c, r, 10 * r + c + 1);
+  ZarnTile* sheet = Sheet(16, 16);  // corners at x, x + 16 and y, y + 16
+  struct Case {
+    const char* name;
+    int x, y, scrollX, scrollY, value, hit;
+  } cases[] = {
+      {"10 left of the map is column 0", -10, 0, 0, 0, 1, 1},
+      {"40 left is column -1, read as 0", -40, 40, 0, 0, 0, 1},
+      {"and its right corners see column 0", -40, 40, 0, 0, 11, 1},
+      {"beyond the last column reads the last", 200, 0, 0, 0, 4, 1},
+      {"below the last row reads the last", 0, 500, 0, 0, 21, 1},
+      {"the scroll position is added", 0, 0, 64, 32, 13, 1},
+      {"no corner holds the value", 0, 0, 0, 0, 3, 0},
+      {"value 0 inside the map", 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    map.MoveTo(c.scrollX, c.scrollY);
+    ZarnSprite* s = At(sheet, c.x, c.y);
+    EXPECT_EQ(s->HitsMapTile(&map, c.value), c.hit) << c.name;
+  }
+  ZarnSprite bare;
+  EXPECT_EQ(bare.HitsMapTile(&map, 0), 0);
+  EXPECT_EQ(At(sheet, 0, 0)->HitsMapTile(nullptr, 0), 0);
+  ZarnTile unmade;  // no block size: no cell can be found
+  ZarnMap empty(&unmade, screen());
+  EXPECT_EQ(At(sheet, 0, 0)->HitsMapTile(&empty, 0), 0);
+}
+
+}  // namespace
+}  // namespace sprite_test
