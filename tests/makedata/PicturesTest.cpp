@@ -55,14 +55,8 @@ const Picture kPictures[] = {
      200, 200, 200, 200, 1, Kind::kKeyed},
 };
 
-void PrintTo(const Picture& p, std::ostream* os) { *os << p.game << "/" << p.file; }
-
-class PictureTest : public ::testing::TestWithParam<Picture> {};
-
-TEST_P(PictureTest, FormSizeBlocksAndKey) {
-  const Picture& p = GetParam();
-  const std::string& folder = GameFolder(p.game);
-  ASSERT_FALSE(folder.empty());
+void CheckPicture(const std::string& folder, const Picture& p) {
+  SCOPED_TRACE(p.file);
   Bmp bmp = ReadBmp(folder + "/" + p.file);
   ASSERT_EQ(bmp.error, "");
   ASSERT_EQ(bmp.width, p.width);
@@ -101,16 +95,7 @@ TEST_P(PictureTest, FormSizeBlocksAndKey) {
   }
 }
 
-std::string Name(const ::testing::TestParamInfo<Picture>& info) {
-  std::string name = std::string(info.param.game) + "_";
-  for (const char* c = info.param.file; *c && *c != '.'; ++c)
-    name += (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ? *c : '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(AllGames, PictureTest, ::testing::ValuesIn(kPictures), Name);
-
-// Exactly the files each game reads, under their exact byte names.
+// Exactly the files each game reads, under their exact byte names, and every picture's form.
 struct Folder {
   const char* game;
   std::set<std::string> files;
@@ -118,19 +103,21 @@ struct Folder {
 
 void PrintTo(const Folder& f, std::ostream* os) { *os << f.game; }
 
-class GameFolders : public ::testing::TestWithParam<Folder> {};
+class GameFiles : public ::testing::TestWithParam<Folder> {};
 
-TEST_P(GameFolders, HoldExactlyTheGamesFiles) {
+TEST_P(GameFiles, NamesFormsSizesBlocksAndKeys) {
   const std::string& folder = GameFolder(GetParam().game);
   ASSERT_FALSE(folder.empty());
   std::set<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     found.insert(entry.path().filename().string());
   EXPECT_EQ(found, GetParam().files);
+  for (const Picture& p : kPictures)
+    if (GetParam().game == std::string(p.game)) CheckPicture(folder, p);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllGames, GameFolders,
+    AllGames, GameFiles,
     ::testing::Values(Folder{"dovet", {"landskap.bmp"}}, Folder{"norvane", {}},
                       Folder{"tarnok",
                              {"bana.bmp", "kollision.bmp", "tank1.bmp", "tank2.bmp", "tower1.bmp",

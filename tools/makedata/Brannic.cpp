@@ -8,8 +8,11 @@
 // every 4 rows, each beside the one below, so a held jump (100 pixels) reaches the next and
 // the robot can push against its side while waiting to jump; a ceiling on row 17 whose brick
 // middle has to be broken from below; the gold summit on row 5. Landing on row 38 starts the
-// first scroll (the view then shows rows 12 to 41), landing on the bricks of row 17 the
+// first scroll (the view then shows rows 12 to 41), landing on row 17 the
 // second (rows 0 to 29). A few loose bricks hang where a jump from below can break them.
+// The landing snap puts the robot on a row its feet reach while falling, so a step up to
+// 7 rows is within reach; the steps keep well inside that.
+#include <algorithm>
 #include <cmath>
 
 #include "DataFile.h"
