@@ -169,7 +169,10 @@ bool ZarnImageTGA::DecodePixels(int size, const BYTE* data) {
   const int64_t offset =
       int64_t{kHeaderBytes} + header[0] + int64_t{Le16(header + 5)} * (entrySize / 8);
   if (offset > size) return false;
-  // Grey pictures show their levels; other 8-bit pictures take the colour map.
+  // Grey pictures show their levels; other 8-bit pictures take the colour map, and an
+  // index picture without one has nothing to show.
+  const bool indexed = imageType == 1 || imageType == 9;
+  if (depth == 8 && indexed && mapType == 0) return false;
   if (depth == 8 && mapType != 0 && !IsGrey(imageType) && !ReadColorMap(size, data)) return false;
 
   const bool grey = IsGrey(imageType);
