@@ -84,6 +84,8 @@ IDirectDrawSurface7* ZarnImage::ReadImage(IDirectDraw7* directDraw, const char* 
   ZarnFile file;
   if (file.OpenRead(fileName) != 0) return nullptr;
   const DWORD length = file.GetSize();
+  // An empty file is a picture of no known type.
+  if (length == 0) return Decode(directDraw, 0, nullptr, memoryType, imageType);
   std::unique_ptr<BYTE[]> buffer = FileBuffer(length);
   if (!buffer || file.Read(buffer.get(), length) != length) return nullptr;
   file.Close();

@@ -143,6 +143,10 @@ TEST_F(DispatchTest, NamedFile) {
   std::string path = dir.Write("pic.bmp", SmallBmp());
   EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), path.c_str(), 1, 0)), std::make_pair(2, 2));
   EXPECT_EQ(image.ReadImage(display.dd(), dir.Path("missing.bmp").c_str(), 1, 0), nullptr);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(), "");
+  std::string empty = dir.Write("empty.bmp", {});
+  EXPECT_EQ(image.ReadImage(display.dd(), empty.c_str(), 1, 0), nullptr);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(), kUnsupported);
   EXPECT_EQ(image.ReadImage(display.dd(), static_cast<const char*>(nullptr), 1, 0), nullptr);
   zarn::testing::ArmFault("ReadFile.short");
   EXPECT_EQ(image.ReadImage(display.dd(), path.c_str(), 1, 0), nullptr);
