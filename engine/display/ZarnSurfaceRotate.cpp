@@ -98,13 +98,22 @@ void DrawRow(const Row& r, uint32_t key) {
       row = row < 0 ? 0 : row > r.vMax ? r.vMax : row;
     }
     const uint8_t* s = r.source + row * r.sourcePitch + col * B;
-    if (Keyed) {
-      uint32_t value = 0;
-      std::memcpy(&value, s, B < 3 ? B : 3);
-      if (value == key) continue;
+    if (B == 4) {
+      // Three bytes; the destination's fourth keeps its value.
+      uint32_t value, under;
+      std::memcpy(&value, s, 4);
+      if (Keyed && (value & 0xFFFFFFu) == key) continue;
+      std::memcpy(&under, d, 4);
+      value = (value & 0xFFFFFFu) | (under & 0xFF000000u);
+      std::memcpy(d, &value, 4);
+    } else {
+      if (Keyed) {
+        uint32_t value = 0;
+        std::memcpy(&value, s, B);
+        if (value == key) continue;
+      }
+      std::memcpy(d, s, B);
     }
-    // 32-bit pixels: three bytes; the destination's fourth keeps its value.
-    std::memcpy(d, s, B < 3 ? B : 3);
   }
 }
 

@@ -1,0 +1,634 @@
+// The one-to-one copies (display and software), their clipping, colour keys per format, the
+// mirrors with and without the display's help, the scaled and stretched copies, and lost
+// surfaces.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+#include "BlitFixture.h"
+
+namespace blit_test {
+namespace {
+
+constexpr RECT kNone{-1, -1, -1, -1};
+bool Given(const RECT& r) { return r.left != -1 || r.right != -1; }
+
+// What a one-to-one copy must leave: `background` everywhere except `drawn`, which shows the
+// source from `origin` on, leaving out `key` pixels when keyed.
+Picture Expected(const Picture& background, const Picture& source, const RECT& drawn, POINT origin,
+                 bool keyed = false, uint32_t key = 0) {
+  Picture out = background;
+  for (int y = drawn.top; y < drawn.bottom; ++y)
+    for (int x = drawn.left; x < drawn.right; ++x) {
+      uint32_t v = source.at(origin.x + x - drawn.left, origin.y + y - drawn.top);
+      if (!keyed || v != key) out.at(x, y) = v;
+    }
+  return out;
+}
+
+struct ClipCase {
+  const char* name;
+  RECT source;  // kNone: null, the whole source
+  int x, y;
+  RECT destClip;    // kNone: the whole destination (8 x 6)
+  RECT sourceClip;  // kNone: the whole source (5 x 4)
+  RECT drawn;       // kNone: nothing
+  POINT origin;     // source pixel at drawn's top-left
+};
+
+const ClipCase kClipCases[] = {
+    {"inside", kNone, 1, 1, kNone, kNone, {1, 1, 6, 5}, {0, 0}},
+    {"left edge", kNone, -2, 1, kNone, kNone, {0, 1, 3, 5}, {2, 0}},
+    {"top edge", kNone, 1, -3, kNone, kNone, {1, 0, 6, 1}, {0, 3}},
+    {"right edge", kNone, 5, 1, kNone, kNone, {5, 1, 8, 5}, {0, 0}},
+    {"bottom edge", kNone, 1, 4, kNone, kNone, {1, 4, 6, 6}, {0, 0}},
+    {"top-left corner", kNone, -4, -3, kNone, kNone, {0, 0, 1, 1}, {4, 3}},
+    {"bottom-right corner", kNone, 7, 5, kNone, kNone, {7, 5, 8, 6}, {0, 0}},
+    {"outside left, touching", kNone, -5, 1, kNone, kNone, kNone, {}},
+    {"outside right, touching", kNone, 8, 1, kNone, kNone, kNone, {}},
+    {"outside top, touching", kNone, 1, -4, kNone, kNone, kNone, {}},
+    {"outside bottom, touching", kNone, 1, 6, kNone, kNone, kNone, {}},
+    {"far outside", kNone, -2000000000, 2000000000, kNone, kNone, kNone, {}},
+    {"destination clip inside the picture", kNone, 0, 0, {2, 1, 4, 3}, kNone, {2, 1, 4, 3}, {2, 1}},
+    {"destination clip on every side", kNone, 1, 1, {3, 2, 5, 4}, kNone, {3, 2, 5, 4}, {2, 1}},
+    {"outside the destination clip", kNone, 5, 0, {0, 0, 5, 6}, kNone, kNone, {}},
+    {"source rectangle", {1, 1, 4, 3}, 0, 0, kNone, kNone, {0, 0, 3, 2}, {1, 1}},
+    // A cut of the source on its left or top does not move the picture.
+    {"source rectangle left of the source",
+     {-2, 0, 3, 4},
+     1,
+     1,
+     kNone,
+     kNone,
+     {1, 1, 4, 5},
+     {0, 0}},
+    {"source rectangle beyond the source", {3, 2, 9, 9}, 0, 0, kNone, kNone, {0, 0, 2, 2}, {3, 2}},
+    {"source clip on the left", kNone, 0, 0, kNone, {1, 0, 5, 4}, {0, 0, 4, 4}, {1, 0}},
+    {"source clip on top and bottom",
+     {0, 0, 5, 4},
+     2,
+     0,
+     kNone,
+     {0, 1, 5, 3},
+     {2, 0, 7, 2},
+     {0, 1}},
+    {"source rectangle outside the source clip",
+     {3, 0, 5, 4},
+     0,
+     0,
+     kNone,
+     {0, 0, 2, 2},
+     kNone,
+     {}},
+};
+
+using Member = int (ZarnSurface::*)(ZarnSurface*, int, int, const RECT*);
+struct NamedMember {
+  const char* name;
+  Member blit;
+  bool keyed;
+};
+const NamedMember kOneToOne[] = {
+    {"BlitOpaque", &ZarnSurface::BlitOpaque, false},
+    {"BlitOpaqueSoft", &ZarnSurface::BlitOpaqueSoft, false},
+    {"BlitKeyed", &ZarnSurface::BlitKeyed, true},
+    {"BlitKeyedSoft", &ZarnSurface::BlitKeyedSoft, true},
+};
+
+TEST_P(BlitPerFormat, OneToOneCopiesClipAtEveryEdge) {
+  const Picture picture = ColourOnly(Pattern(5, 4, 7));
+  for (const NamedMember& member : kOneToOne) {
+    for (const ClipCase& c : kClipCases) {
+      SCOPED_TRACE(std::string(member.name) + ": " + c.name);
+      ZarnSurface* source = Make(picture);
+      ZarnSurface* dest = Make(8, 6, 0);
+      // A key no pixel has: the keyed copies copy everything.
+      ASSERT_EQ(source->SetColorKey(0), DD_OK);
+      if (Given(c.destClip)) dest->SetClipRect(&c.destClip);
+      if (Given(c.sourceClip)) source->SetClipRect(&c.sourceClip);
+      const Picture before = Read(dest);
+      EXPECT_EQ((source->*member.blit)(dest, c.x, c.y, Given(c.source) ? &c.source : nullptr), 0);
+      EXPECT_EQ(Read(dest), Given(c.drawn) ? Expected(before, picture, c.drawn, c.origin) : before);
+    }
+  }
+}
+
+TEST_P(BlitPerFormat, CallerRectangleIsLeftAlone) {
+  ZarnSurface* source = Make(Pattern(5, 4));
+  ZarnSurface* dest = Make(8, 6);
+  for (const NamedMember& member : kOneToOne) {
+    RECT r{-2, -1, 9, 3};
+    source->SetColorKey(0);
+    (source->*member.blit)(dest, -3, -3, &r);
+    EXPECT_EQ(r.left, -2);
+    EXPECT_EQ(r.top, -1);
+    EXPECT_EQ(r.right, 9);
+    EXPECT_EQ(r.bottom, 3);
+  }
+}
+
+// A key per format, and a pixel that differs from it only above the colour bits.
+struct KeyValues {
+  uint32_t key;
+  uint32_t nearKey;  // equal to the key on the low 24 bits (32-bit only)
+};
+KeyValues KeysOf(int type) {
+  switch (type) {
+    case 8: return {0x05, 0};
+    case 15: return {0x7C1F, 0};
+    case 16: return {0xF81F, 0};
+    case 24: return {0xFF00FF, 0};
+    default: return {0x00FF00FF, 0xABFF00FF};
+  }
+}
+
+TEST_P(BlitPerFormat, KeyedCopiesLeaveOutKeyPixels) {
+  const KeyValues k = KeysOf(format().type);
+  const uint32_t key = k.key;
+  const bool is32 = format().type == 32;
+  // 3 x 2: key pixels in both rows, around pixels with every byte used.
+  Picture p = Pattern(3, 2, 3, key);
+  p.at(0, 0) = key;
+  p.at(2, 0) = key;
+  p.at(1, 1) = is32 ? k.nearKey : key;
+  if (is32) p.at(0, 1) = 0x7F123456;
+  const uint32_t background = 0x42424242u & format().mask;
+
+  for (bool fromPicture : {false, true}) {
+    SCOPED_TRACE(fromPicture ? "SetColorKey()" : "SetColorKey(key)");
+    ZarnSurface* source = Make(p);
+    if (fromPicture)
+      ASSERT_EQ(source->SetColorKey(), 0);
+    else
+      ASSERT_EQ(source->SetColorKey(key), DD_OK);
+    EXPECT_EQ(source->GetColorKey(), key);
+
+    ZarnSurface* hardware = Make(3, 2, background);
+    ZarnSurface* software = Make(3, 2, background);
+    EXPECT_EQ(source->BlitKeyed(hardware, 0, 0, nullptr), DD_OK);
+    EXPECT_EQ(source->BlitKeyedSoft(software, 0, 0, nullptr), 0);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+        uint32_t v = p.at(x, y);
+        // 32-bit pixels are compared on their low 24 bits.
+        bool transparent = (v & 0xFFFFFF) == (key & 0xFFFFFF);
+        EXPECT_EQ(At(hardware, x, y), transparent ? background : v);
+        // The software copy writes the fourth byte as 0.
+        EXPECT_EQ(At(software, x, y), transparent ? background : is32 ? v & 0xFFFFFF : v);
+      }
+  }
+}
+
+// The display's copies and the software copies give the same pixels wherever they land (the
+// pictures' fourth bytes are 0, which the software copy writes).
+TEST_P(BlitPerFormat, DisplayAndSoftwareCopiesAgree) {
+  std::mt19937 random(11);
+  Picture p = Pattern(32, 32, 5);
+  const uint32_t key = p.at(3, 3) & (format().type == 32 ? 0xFFFFFF : format().mask);
+  for (uint32_t& v : p.pixels) {
+    if (format().type == 32) v &= 0xFFFFFF;
+    if (random() % 3 == 0) v = key;  // runs of key pixels
+  }
+  ZarnSurface* source = Make(p);
+  ASSERT_EQ(source->SetColorKey(key), DD_OK);
+  for (int round = 0; round < 24; ++round) {
+    const int x = static_cast<int>(random() % 80) - 40, y = static_cast<int>(random() % 70) - 35;
+    RECT r{static_cast<LONG>(random() % 8), static_cast<LONG>(random() % 8),
+           static_cast<LONG>(20 + random() % 13), static_cast<LONG>(20 + random() % 13)};
+    RECT clip{static_cast<LONG>(random() % 5), static_cast<LONG>(random() % 5),
+              static_cast<LONG>(15 + random() % 10), static_cast<LONG>(12 + random() % 10)};
+    SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+    Picture background = Pattern(24, 20, 100 + round);
+    ZarnSurface* a = Make(background);
+    ZarnSurface* b = Make(background);
+    a->SetClipRect(&clip);
+    b->SetClipRect(&clip);
+    source->BlitOpaque(a, x, y, &r);
+    source->BlitOpaqueSoft(b, x, y, &r);
+    EXPECT_EQ(Read(a), Read(b)) << "opaque";
+    source->BlitKeyed(a, y, x, &r);
+    source->BlitKeyedSoft(b, y, x, &r);
+    EXPECT_EQ(Read(a), Read(b)) << "keyed";
+  }
+}
+
+// Within one surface the copies move the picture as it was, like memmove.
+TEST_P(BlitPerFormat, CopiesWithinOneSurface) {
+  const Picture p = Pattern(6, 5, 21);
+  for (POINT to : {POINT{1, 1}, POINT{-1, -1}, POINT{1, 0}, POINT{0, -1}}) {
+    SCOPED_TRACE(testing::Message() << "to " << to.x << "," << to.y);
+    ZarnSurface* a = Make(p);
+    ZarnSurface* b = Make(p);
+    ZarnSurface* c = Make(p);
+    RECT r{1, 1, 5, 4};
+    a->BlitOpaque(a, 1 + to.x, 1 + to.y, &r);
+    b->BlitOpaqueSoft(b, 1 + to.x, 1 + to.y, &r);
+    c->SetColorKey(0);
+    c->BlitKeyedSoft(c, 1 + to.x, 1 + to.y, &r);
+    RECT drawn{1 + to.x, 1 + to.y, 5 + to.x, 4 + to.y};
+    Picture want = Expected(p, p, drawn, POINT{1, 1});
+    EXPECT_EQ(Read(a), want);
+    EXPECT_EQ(Read(b), want);
+    if (format().type != 32) {
+      EXPECT_EQ(Read(c), want);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mirrors
+// ---------------------------------------------------------------------------------------------
+
+struct MirrorCase {
+  const char* name;
+  RECT source;  // kNone: the whole 6 x 4 source
+  int x, y;
+  RECT destClip;  // kNone: the whole 10 x 8 destination
+};
+
+const MirrorCase kMirrorCases[] = {
+    {"inside", kNone, 2, 2, kNone},
+    {"cut left", kNone, -3, 2, kNone},
+    {"cut right", kNone, 7, 2, kNone},
+    {"cut top", kNone, 2, -2, kNone},
+    {"cut bottom", kNone, 2, 6, kNone},
+    {"cut on both sides", kNone, -1, -1, {0, 0, 4, 2}},
+    {"clip inside", kNone, 1, 1, {3, 2, 5, 4}},
+    {"source rectangle", {1, 1, 5, 3}, 0, 0, kNone},
+    {"source rectangle past the far side", {2, 1, 9, 7}, 0, 0, kNone},
+    {"source rectangle before the near side", {-3, -2, 4, 3}, 1, 1, kNone},
+    {"past the far side and cut", {2, 0, 9, 4}, -2, -1, {0, 0, 6, 5}},
+    {"wholly outside", kNone, 10, 0, kNone},
+};
+
+// The mirror as it should look: the source rectangle cut to the source (its far side, mirrored,
+// is the destination's near side, so a cut there moves the picture), then flipped in place, of
+// which the destination clip keeps what it holds. The other axis keeps the copies' rule.
+Picture ExpectedMirror(const Picture& background, const Picture& source, RECT r, int x, int y,
+                       RECT clip, bool horizontal, bool keyed, uint32_t key) {
+  RECT cut{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0),
+           std::min<LONG>(r.right, source.width), std::min<LONG>(r.bottom, source.height)};
+  if (horizontal)
+    x += r.right - cut.right;
+  else
+    y += r.bottom - cut.bottom;
+  Picture out = background;
+  const int w = cut.right - cut.left, h = cut.bottom - cut.top;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const int dx = x + i, dy = y + j;
+      if (dx < clip.left || dx >= clip.right || dy < clip.top || dy >= clip.bottom) continue;
+      const int sx = horizontal ? cut.right - 1 - i : cut.left + i;
+      const int sy = horizontal ? cut.top + j : cut.bottom - 1 - j;
+      const uint32_t v = source.at(sx, sy);
+      if (!keyed || v != key) out.at(dx, dy) = v;
+    }
+  return out;
+}
+
+TEST_P(BlitPerFormat, MirrorsFlipInPlaceWithOrWithoutTheDisplay) {
+  Picture p = Pattern(6, 4, 9);
+  if (format().type == 32)
+    for (uint32_t& v : p.pixels) v &= 0xFFFFFF;
+  const uint32_t key = p.at(1, 0);
+  p.at(4, 2) = p.at(0, 3) = key;
+  const Picture background = Pattern(10, 8, 77, key);
+  using Mirror = int (ZarnSurface::*)(ZarnSurface*, int, int, const RECT*);
+  struct Kind {
+    const char* name;
+    Mirror blit;
+    bool horizontal, keyed;
+  };
+  const Kind kinds[] = {
+      {"BlitOpaqueMirrorH", &ZarnSurface::BlitOpaqueMirrorH, true, false},
+      {"BlitKeyedMirrorH", &ZarnSurface::BlitKeyedMirrorH, true, true},
+      {"BlitOpaqueMirrorV", &ZarnSurface::BlitOpaqueMirrorV, false, false},
+      {"BlitKeyedMirrorV", &ZarnSurface::BlitKeyedMirrorV, false, true},
+  };
+  for (bool refused : {false, true}) {
+    zarn::testing::RefuseMirrorBlits(refused);
+    for (const Kind& kind : kinds) {
+      for (const MirrorCase& c : kMirrorCases) {
+        SCOPED_TRACE(std::string(refused ? "software " : "display ") + kind.name + ": " + c.name);
+        ZarnSurface* source = Make(p);
+        ASSERT_EQ(source->SetColorKey(key), DD_OK);
+        ZarnSurface* dest = Make(background);
+        if (Given(c.destClip)) dest->SetClipRect(&c.destClip);
+        const RECT r = Given(c.source) ? c.source : RECT{0, 0, 6, 4};
+        EXPECT_EQ((source->*kind.blit)(dest, c.x, c.y, Given(c.source) ? &c.source : nullptr), 0);
+        EXPECT_EQ(Read(dest), ExpectedMirror(background, p, r, c.x, c.y, *dest->GetClipRect(),
+                                             kind.horizontal, kind.keyed, key));
+      }
+    }
+  }
+  zarn::testing::RefuseMirrorBlits(false);
+}
+
+TEST_F(BlitTest, MirrorOfAWideSourceAtTheScreenEdges) {
+  Open(kRgb565);
+  Picture p;
+  p.width = 100;
+  p.height = 1;
+  for (int x = 0; x < 100; ++x) p.pixels.push_back(0x100 + x);
+  ZarnSurface* source = Make(p);
+  for (bool refused : {false, true}) {
+    zarn::testing::RefuseMirrorBlits(refused);
+    ZarnSurface* dest = Make(640, 1, 0);
+    EXPECT_EQ(source->BlitOpaqueMirrorH(dest, -10, 0, nullptr), 0);
+    for (int x = 0; x < 90; ++x) ASSERT_EQ(At(dest, x, 0), 0x100u + 89 - x) << x;
+    EXPECT_EQ(At(dest, 90, 0), 0u);
+    EXPECT_EQ(source->BlitOpaqueMirrorH(dest, 600, 0, nullptr), 0);
+    for (int x = 600; x < 640; ++x) ASSERT_EQ(At(dest, x, 0), 0x100u + 99 - (x - 600)) << x;
+    EXPECT_EQ(At(dest, 599, 0), 0u);
+  }
+  zarn::testing::RefuseMirrorBlits(false);
+}
+
+// The software mirror compares the whole 32-bit value with the key; the display, like every
+// other keyed path, only the low 24 bits.
+TEST_F(BlitTest, SoftwareMirrorKeysOnAllThirtyTwoBits) {
+  Open(kFormats[4]);
+  Picture p;
+  p.width = 3;
+  p.height = 1;
+  p.pixels = {0x00FF00FF, 0xABFF00FF, 0x00123456};
+  ZarnSurface* source = Make(p);
+  ASSERT_EQ(source->SetColorKey(0x00FF00FF), DD_OK);
+  ZarnSurface* display = Make(3, 1, 0x01010101);
+  ZarnSurface* software = Make(3, 1, 0x01010101);
+  EXPECT_EQ(source->BlitKeyedMirrorH(display, 0, 0, nullptr), 0);
+  zarn::testing::RefuseMirrorBlits(true);
+  EXPECT_EQ(source->BlitKeyedMirrorH(software, 0, 0, nullptr), 0);
+  zarn::testing::RefuseMirrorBlits(false);
+  EXPECT_EQ(Read(display).pixels, (std::vector<uint32_t>{0x00123456, 0x01010101, 0x01010101}));
+  EXPECT_EQ(Read(software).pixels, (std::vector<uint32_t>{0x00123456, 0xABFF00FF, 0x01010101}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scaled and stretched copies
+// ---------------------------------------------------------------------------------------------
+
+using Area = std::array<LONG, 4>;  // left, top, right, bottom
+
+// The rectangle of pixels that differ from `background`; all 0 when none.
+Area Changed(const Picture& p, uint32_t background) {
+  Area r{p.width, p.height, 0, 0};
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.at(x, y) != background) {
+        r[0] = std::min<LONG>(r[0], x);
+        r[1] = std::min<LONG>(r[1], y);
+        r[2] = std::max<LONG>(r[2], x + 1);
+        r[3] = std::max<LONG>(r[3], y + 1);
+      }
+  return r[0] < r[2] ? r : Area{0, 0, 0, 0};
+}
+
+TEST_P(BlitPerFormat, ScaledCopiesScaleAboutTheCentre) {
+  const Picture p = Pattern(32, 32, 4);
+  struct Case {
+    float scale;
+    Area covered;
+  } cases[] = {
+      {2.0f, {84, 84, 148, 148}}, {0.5f, {108, 108, 124, 124}}, {1.0f, {100, 100, 132, 132}},
+      {0.0f, {0, 0, 0, 0}},       {-1.5f, {0, 0, 0, 0}},        {0.01f, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+    ZarnSurface* source = Make(p);
+    ZarnSurface* dest = Make(160, 160, 0);
+    EXPECT_EQ(source->BlitOpaqueScaled(dest, 100, 100, nullptr, c.scale), DD_OK);
+    const Picture got = Read(dest);
+    EXPECT_EQ(Changed(got, 0), c.covered);
+    if (c.scale == 2.0f) {
+      for (int y = 84; y < 148; ++y)
+        for (int x = 84; x < 148; ++x)
+          ASSERT_EQ(got.at(x, y), p.at((x - 84) / 2, (y - 84) / 2)) << x << "," << y;
+    }
+    if (c.scale == 1.0f) {
+      ZarnSurface* plain = Make(160, 160, 0);
+      source->BlitOpaque(plain, 100, 100, nullptr);
+      EXPECT_EQ(got, Read(plain));
+    }
+  }
+}
+
+TEST_F(BlitTest, ScaledCopyCutByTheClipKeepsItsMapping) {
+  Open(kRgb565);
+  const Picture p = Pattern(32, 32, 4);
+  ZarnSurface* source = Make(p);
+  ZarnSurface* dest = Make(160, 160, 0);
+  // Scale 2 at (-10, -10) covers (-26, -26) to (38, 38); the 26 columns cut stand for 13.
+  EXPECT_EQ(source->BlitOpaqueScaled(dest, -10, -10, nullptr, 2.0f), DD_OK);
+  const Picture got = Read(dest);
+  EXPECT_EQ(Changed(got, 0), (Area{0, 0, 38, 38}));
+  for (int y = 0; y < 38; ++y)
+    for (int x = 0; x < 38; ++x)
+      ASSERT_EQ(got.at(x, y), p.at(13 + x / 2, 13 + y / 2)) << x << "," << y;
+}
+
+TEST_P(BlitPerFormat, StretchedCopies) {
+  const Picture p = Pattern(32, 32, 6);
+  struct Case {
+    const char* name;
+    int x, y, width, height;
+    Area covered;
+    // Source pixel of destination pixel (dx, dy).
+    int (*column)(int dx);
+    int (*row)(int dy);
+  } cases[] = {
+      {"doubled, cut left",
+       -16,
+       0,
+       64,
+       64,
+       {0, 0, 48, 60},
+       [](int dx) { return 8 + dx / 2; },
+       [](int dy) { return dy / 2; }},
+      {"halved, cut left",
+       -4,
+       0,
+       16,
+       16,
+       {0, 0, 12, 16},
+       [](int dx) { return 2 * dx + 9; },
+       [](int dy) { return 2 * dy + 1; }},
+      {"one pixel", 5, 7, 1, 1, {5, 7, 6, 8}, [](int) { return 16; }, [](int) { return 16; }},
+      // Larger than the destination: the cut sides take off 25 columns and 25 rows.
+      {"larger than the destination",
+       0,
+       0,
+       400,
+       300,
+       {0, 0, 80, 60},
+       [](int dx) { return (2 * dx + 1) * 7 / 160; },
+       [](int dy) { return (2 * dy + 1) * 7 / 120; }},
+      {"no width", 5, 5, 0, 10, {0, 0, 0, 0}, nullptr, nullptr},
+      {"no height", 5, 5, 10, 0, {0, 0, 0, 0}, nullptr, nullptr},
+      {"negative size", 5, 5, -4, 4, {0, 0, 0, 0}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZarnSurface* source = Make(p);
+    ZarnSurface* dest = Make(80, 60, 0);
+    EXPECT_EQ(source->BlitOpaqueStretched(dest, c.x, c.y, nullptr, c.width, c.height), DD_OK);
+    const Picture got = Read(dest);
+    EXPECT_EQ(Changed(got, 0), c.covered);
+    if (!c.column) continue;
+    for (int y = c.covered[1]; y < c.covered[3]; ++y)
+      for (int x = c.covered[0]; x < c.covered[2]; ++x)
+        ASSERT_EQ(got.at(x, y), p.at(c.column(x - c.covered[0]), c.row(y - c.covered[1])))
+            << x << "," << y;
+  }
+}
+
+TEST_P(BlitPerFormat, KeyedScaledAndStretchedCopiesLeaveOutKeyPixels) {
+  Picture p = Pattern(4, 4, 8);
+  const uint32_t key = p.at(0, 0);
+  p.at(2, 1) = key;
+  const uint32_t background = Pattern(1, 1, 99, key).at(0, 0);
+  ZarnSurface* source = Make(p);
+  ASSERT_EQ(source->SetColorKey(key), DD_OK);
+  ZarnSurface* scaled = Make(16, 16, background);
+  ZarnSurface* stretched = Make(16, 16, background);
+  EXPECT_EQ(source->BlitKeyedScaled(scaled, 6, 6, nullptr, 2.0f), DD_OK);  // (4, 4) to (12, 12)
+  EXPECT_EQ(source->BlitKeyedStretched(stretched, 4, 4, nullptr, 8, 8), DD_OK);
+  const Picture a = Read(scaled), b = Read(stretched);
+  EXPECT_EQ(a, b);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      bool inside = x >= 4 && x < 12 && y >= 4 && y < 12;
+      uint32_t v = inside ? p.at((x - 4) / 2, (y - 4) / 2) : key;
+      ASSERT_EQ(a.at(x, y), v == key ? background : v) << x << "," << y;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Missing and lost surfaces
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(BlitTest, BlitsNeedBothSurfaces) {
+  Open(kRgb565);
+  ZarnSurface* made = Make(4, 4);
+  ZarnSurface unmade;
+  RECT r{0, 0, 2, 2};
+  for (const NamedMember& m : kOneToOne) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ((made->*m.blit)(&unmade, 0, 0, nullptr), -1);
+    EXPECT_EQ((made->*m.blit)(nullptr, 0, 0, nullptr), -1);
+    EXPECT_EQ((unmade.*m.blit)(made, 0, 0, &r), -1);
+  }
+  EXPECT_EQ(made->BlitOpaqueMirrorH(nullptr, 0, 0, nullptr), -1);
+  EXPECT_EQ(unmade.BlitKeyedMirrorV(made, 0, 0, &r), -1);
+  EXPECT_EQ(made->BlitOpaqueScaled(&unmade, 0, 0, nullptr, 1.0f), -1);
+  EXPECT_EQ(unmade.BlitKeyedStretched(made, 0, 0, &r, 3, 3), -1);
+}
+
+std::string WriteBmp(const std::string& path, int w, int h, uint32_t rgb) {
+  const int row = (w * 3 + 3) & ~3;
+  std::vector<uint8_t> out = {'B', 'M'};
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  put(54 + row * h, 4), put(0, 4), put(54, 4), put(40, 4), put(w, 4), put(h, 4), put(1, 2);
+  put(24, 2), put(0, 4), put(row * h, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) put(rgb, 3);
+    for (int i = w * 3; i < row; ++i) out.push_back(0);
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  return path;
+}
+
+class BlitLostSurfaces : public BlitTest {
+ protected:
+  void SetUp() override {
+    Open(kRgb565);
+    char dir[] = "/tmp/zarn-blit-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    file_ = WriteBmp(dir_ + "/picture.bmp", 4, 4, 0x00FF00);
+    auto s = std::make_unique<ZarnSurface>();
+    ASSERT_EQ(s->Create(screen(), file_.c_str(), 1), 1);
+    source_ = s.get();
+    surfaces_.push_back(std::move(s));
+    picture_ = At(source_, 0, 0);
+    Poke(source_, 0, 0, 2, 0x1234);  // drawn on since loading
+    dest_ = Make(8, 8, 0);
+  }
+  void TearDown() override {
+    std::remove(file_.c_str());
+    std::remove(dir_.c_str());
+    BlitTest::TearDown();
+  }
+  bool Lost(ZarnSurface* s) { return s->GetDDS()->IsLost() == DDERR_SURFACELOST; }
+
+  std::string dir_, file_;
+  ZarnSurface* source_ = nullptr;
+  ZarnSurface* dest_ = nullptr;
+  uint32_t picture_ = 0;
+};
+
+// A lost source is restored and read again from its file; nothing was drawn, and the blit
+// says so. The next blit draws.
+TEST_F(BlitLostSurfaces, LostSourceIsReadAgainAndTheBlitFails) {
+  using Call = std::function<int()>;
+  struct Case {
+    const char* name;
+    Call blit;
+  } cases[] = {
+      {"BlitOpaque", [&] { return source_->BlitOpaque(dest_, 0, 0, nullptr); }},
+      {"BlitOpaqueMirrorH", [&] { return source_->BlitOpaqueMirrorH(dest_, 0, 0, nullptr); }},
+      {"BlitOpaqueScaled", [&] { return source_->BlitOpaqueScaled(dest_, 0, 0, nullptr, 1.0f); }},
+      {"BlitOpaqueStretched",
+       [&] { return source_->BlitOpaqueStretched(dest_, 0, 0, nullptr, 4, 4); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Poke(source_, 0, 0, 2, 0x1234);
+    zarn::testing::LoseSurface(source_->GetDDS());
+    EXPECT_EQ(c.blit(), DDERR_SURFACELOST);
+    EXPECT_FALSE(Lost(source_));
+    EXPECT_EQ(At(source_, 0, 0), picture_);
+    EXPECT_EQ(At(dest_, 1, 1), 0u);
+    EXPECT_EQ(c.blit(), DD_OK);
+    EXPECT_EQ(At(dest_, 1, 1), picture_);
+    dest_->Fill(0);
+  }
+}
+
+// A lost destination is restored; the source keeps what was drawn on it.
+TEST_F(BlitLostSurfaces, LostDestinationLeavesTheSourceAlone) {
+  zarn::testing::LoseSurface(dest_->GetDDS());
+  EXPECT_EQ(source_->BlitKeyedSoft(dest_, 0, 0, nullptr), 0);  // Lock restores it
+  zarn::testing::LoseSurface(dest_->GetDDS());
+  EXPECT_EQ(source_->BlitOpaque(dest_, 0, 0, nullptr), DDERR_SURFACELOST);
+  EXPECT_FALSE(Lost(dest_));
+  EXPECT_EQ(At(source_, 0, 0), 0x1234u);
+  EXPECT_EQ(source_->BlitOpaque(dest_, 0, 0, nullptr), DD_OK);
+  EXPECT_EQ(At(dest_, 0, 0), 0x1234u);
+}
+
+// A source with no file to read again reports its restore's failure.
+TEST_F(BlitLostSurfaces, LostSourceWithoutAFile) {
+  ZarnSurface* plain = Make(4, 4, 0x777);
+  zarn::testing::LoseSurface(plain->GetDDS());
+  EXPECT_EQ(plain->BlitKeyedMirrorV(dest_, 0, 0, nullptr), -2);
+  EXPECT_FALSE(Lost(plain));
+}
+
+TEST_F(BlitLostSurfaces, SoftwareCopiesReportAFailedLock) {
+  zarn::testing::ArmFault("ddraw.Lock", 1, 1);  // the destination's lock
+  EXPECT_EQ(source_->BlitOpaqueSoft(dest_, 0, 0, nullptr), DDERR_GENERIC);
+  EXPECT_EQ(source_->GetLockCount(), 0);
+  EXPECT_EQ(dest_->GetLockCount(), 0);
+  EXPECT_EQ(At(dest_, 0, 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blit, BlitPerFormat, ::testing::ValuesIn(kFormats), FormatName);
+
+}  // namespace
+}  // namespace blit_test
