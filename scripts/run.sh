@@ -3,7 +3,7 @@
 # Usage: scripts/run.sh <program>
 set -euo pipefail
 cd "$(dirname "$0")/.."
-programs=(zarnprobe)
+programs=(dovet norvane)
 
 usage() {
   echo "usage: scripts/run.sh <program>"

@@ -1,0 +1,151 @@
+// norvane: the star field's rules, and the whole program against the same field drawn here.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "GameRun.h"
+#include "StarField.h"
+#include "platform/testing.h"
+#include "zarn.h"
+
+namespace {
+
+class StarFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zarn::testing::UseHeadless();
+    screen = new ZarnScreen;
+    surface = new ZarnSurface;
+    ASSERT_EQ(surface->Create(screen, 640, 480, 1), 0);
+    ASSERT_EQ(surface->Fill(0), 0);
+  }
+  void TearDown() override {
+    delete surface;
+    delete screen;
+  }
+  uint32_t Pixel(int x, int y) {
+    surface->Lock();
+    uint32_t p = surface->GetPixel(x, y);
+    surface->Unlock();
+    return p;
+  }
+  ZarnScreen* screen = nullptr;
+  ZarnSurface* surface = nullptr;
+};
+
+TEST_F(StarFieldTest, CreateTakesFiveRandomNumbersPerStarInOrder) {
+  std::srand(77);
+  StarField field;
+  field.Create(surface, 50);
+  std::srand(77);
+  for (int i = 0; i < 50; ++i) {
+    const Star& s = field.stars[i];
+    EXPECT_EQ(s.x, std::rand() % 640);
+    EXPECT_EQ(s.y, std::rand() % 480);
+    EXPECT_EQ(s.speed, std::rand() % 3 + 1);
+    int r = std::rand() % 10;
+    const uint32_t colours[10] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,  0xFFFF,
+                                  0xFFFF, 0x575AC, 0x38E70, 0x379FF, 0x7FFF6};
+    EXPECT_EQ(s.colour, colours[r]);
+    EXPECT_EQ(s.size, std::rand() % 10 > 7 ? 2 : 1);
+  }
+}
+
+struct MoveCase {
+  const char* name;
+  int direction;
+  int x, y, speed;
+  int expectX, expectY;  // -1: the next random column or row
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class StarMoveTest : public StarFieldTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(StarMoveTest, MovesAndReentersAtTheStrictEdges) {
+  const MoveCase& c = GetParam();
+  StarField field;
+  field.Create(surface, 1);
+  field.SetDirection(c.direction);
+  field.stars[0].x = c.x;
+  field.stars[0].y = c.y;
+  field.stars[0].speed = c.speed;
+  std::srand(5);
+  int next = std::rand();
+  std::srand(5);
+  field.Update();
+  EXPECT_EQ(field.stars[0].x, c.expectX >= 0 ? c.expectX : next % 640);
+  EXPECT_EQ(field.stars[0].y, c.expectY >= 0 ? c.expectY : next % 480);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, StarMoveTest,
+    ::testing::Values(MoveCase{"UpFromOneBySpeedThree", 0, 10, 1, 3, -1, 480},
+                      MoveCase{"UpToZeroStays", 0, 10, 3, 3, 10, 0},
+                      MoveCase{"RightToWidthStays", 1, 638, 7, 2, 640, 7},
+                      MoveCase{"RightPastWidthWraps", 1, 639, 7, 2, 0, -1},
+                      MoveCase{"DownPastHeightWraps", 2, 20, 479, 3, -1, 0},
+                      MoveCase{"LeftPastZeroWraps", 3, 1, 9, 2, 640, -1},
+                      MoveCase{"UnknownDirectionStays", 7, 5, 5, 3, 5, 5}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+
+TEST_F(StarFieldTest, PlusShapesBlendTheirArmsAndClipAtTheEdges) {
+  StarField field;
+  field.Create(surface, 3);
+  field.stars[0] = Star{100, 100, 1, 0xFFFF, 2};
+  field.stars[1] = Star{0, 50, 1, 0xFFFF, 2};     // left arm off the surface
+  field.stars[2] = Star{300, 480, 1, 0xFFFF, 2};  // below the bottom: only the top arm shows
+  field.Draw();
+  EXPECT_EQ(Pixel(100, 100), 0xFFFFu);
+  for (auto [x, y] : {std::pair{99, 100}, {101, 100}, {100, 99}, {100, 101}})
+    EXPECT_EQ(Pixel(x, y), 0x52CAu) << x << "," << y;  // white at 90/256 over black
+  EXPECT_EQ(Pixel(0, 50), 0xFFFFu);
+  EXPECT_EQ(Pixel(1, 50), 0x52CAu);
+  EXPECT_EQ(Pixel(300, 479), 0x52CAu);
+  EXPECT_EQ(Pixel(299, 479), 0u);
+}
+
+TEST_F(StarFieldTest, AFieldWithoutRoomMakesNoStars) {
+  StarField field;
+  field.Create(nullptr, 100);
+  field.Update();
+  field.Draw();
+  EXPECT_EQ(field.count, 0);
+}
+
+// The program draws exactly the field that the same random numbers give here.
+TEST_F(StarFieldTest, TheProgramShowsTheExpectedFieldEveryRun) {
+  game_run::Options options;
+  options.frames = 12;
+  options.captureEvery = 4;
+  game_run::Result first =
+      game_run::Run(GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "norvane-first");
+  game_run::Result second =
+      game_run::Run(GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "norvane-second");
+  ASSERT_EQ(first.exitStatus, 0);
+  ASSERT_EQ(first.captured, 3);
+
+  std::srand(1);  // the program never seeds the generator
+  StarField field;
+  field.Create(surface, 100);
+  field.SetDirection(0);
+  for (long frame = 1; frame <= 12; ++frame) {
+    field.Update();
+    surface->Fill(0);
+    field.Draw();
+    if (frame % 4) continue;
+    game_run::Picture shown, again;
+    ASSERT_TRUE(first.Frame(frame, &shown));
+    ASSERT_TRUE(second.Frame(frame, &again));
+    EXPECT_EQ(shown.rgb, again.rgb) << "frame " << frame;
+    int wrong = 0;
+    surface->Lock();
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) wrong += shown.At565(x, y) != surface->GetPixel(x, y);
+    surface->Unlock();
+    EXPECT_EQ(wrong, 0) << "frame " << frame;
+  }
+}
+
+}  // namespace
