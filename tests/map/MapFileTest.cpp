@@ -1,0 +1,273 @@
+// Map files: exact bytes, round trips with the animation block, loading into existing maps,
+// and damaged, short or lying files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "SpriteFixture.h"
+#include "map/ZarnMap.h"
+#include "sprite/ZarnTile.h"
+
+namespace sprite_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Ints(std::initializer_list<int32_t> values) {
+  Bytes b;
+  for (int32_t v : values)
+    for (int i = 0; i < 4; ++i)
+      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+  return b;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Cut(Bytes b, size_t keep) {
+  b.resize(keep);
+  return b;
+}
+
+class MapFileTest : public SpriteTest {
+ protected:
+  void SetUp() override {
+    SpriteTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zarn-map-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    tiles = MakeTile(16, 4, 4, 4);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    SpriteTest::TearDown();
+  }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  std::string Write(const Bytes& bytes, const char* name = "karta.map") {
+    std::ofstream(Path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return Path(name);
+  }
+  Bytes ReadBack(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path dir_;
+  ZarnTile* tiles = nullptr;
+};
+
+TEST_F(MapFileTest, WritesTheExactBytes) {
+  const Bytes cells = Ints({2, 1, 5, -1});
+  ZarnMap withTiles(tiles, screen());
+  ASSERT_EQ(withTiles.Create(2, 1, 0), 1);
+  withTiles.SetTile(0, 0, 5);
+  withTiles.SetTile(1, 0, -1);
+  ASSERT_EQ(withTiles.Save(Path("a.map").c_str()), 1);
+  EXPECT_EQ(ReadBack(Path("a.map")), cells + Ints({0}));
+  EXPECT_FALSE(std::filesystem::exists(Path("a.map") + ".saving"));
+
+  ZarnMap withoutTiles(nullptr, screen());
+  // Without a tile size the pixel size is 0, but the cells are the same.
+  ASSERT_EQ(withoutTiles.Create(2, 1, 0), 1);
+  withoutTiles.SetTile(0, 0, 5);
+  withoutTiles.SetTile(1, 0, -1);
+  ASSERT_EQ(withoutTiles.Save(Path("b.map").c_str()), 1);
+  EXPECT_EQ(ReadBack(Path("b.map")), cells);
+
+  // Those 16 bytes into a map with a tile set: no animations remain.
+  const int frames[] = {1};
+  tiles->AddAnim(1, 0, 0, 0, frames, 1);
+  ZarnMap loaded(tiles, screen());
+  EXPECT_EQ(loaded.Load(Path("b.map").c_str()), 1);
+  EXPECT_EQ(tiles->GetAnimCount(), 0);
+  EXPECT_EQ(loaded.GetTile(1, 0), -1);
+  EXPECT_EQ(loaded.GetCellCount(), 2);
+}
+
+TEST_F(MapFileTest, RoundTripCarriesTheAnimations) {
+  ZarnMap map(tiles, screen());
+  ASSERT_EQ(map.Create(5, 3, 0), 1);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 5; ++c) map.SetTile(c, r, (c + 1) * (r % 2 ? -1 : 1));
+  const int a[] = {1, 2, 3};
+  const int b[] = {0, 3};
+  tiles->AddAnim(2, 1, 42, 1, a, 3);
+  tiles->AddAnim(5, 0, -9, 0, b, 2);
+  ASSERT_EQ(map.Save(Path("karta.map").c_str()), 1);
+
+  ZarnTile* fresh = MakeTile(16, 4, 4, 4);
+  ZarnMap copy(fresh, screen());
+  ASSERT_EQ(copy.Load(Path("karta.map").c_str()), 1);
+  EXPECT_EQ(copy.GetWidth(), 5);
+  EXPECT_EQ(copy.GetHeight(), 3);
+  EXPECT_EQ(copy.GetPixelWidth(), 20);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(copy.GetTile(c, r), map.GetTile(c, r));
+  ASSERT_EQ(fresh->GetAnimCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const TileAnim* x = tiles->GetAnim(i);
+    const TileAnim* y = fresh->GetAnim(i);
+    EXPECT_EQ(y->delay, x->delay);
+    EXPECT_EQ(y->pause, x->pause);
+    EXPECT_EQ(y->reserved, x->reserved);
+    EXPECT_EQ(y->pingPong, x->pingPong);
+    ASSERT_EQ(y->frameCount, x->frameCount);
+    for (int k = 0; k < x->frameCount; ++k) EXPECT_EQ(y->frames[k], x->frames[k]);
+  }
+  // Header 8, cells 60, then 4 + 24 + 12 + 24 + 8.
+  EXPECT_EQ(std::filesystem::file_size(Path("karta.map")), 8u + 60u + 72u);
+}
+
+TEST_F(MapFileTest, LoadingKeepsTheViewAndReplacesTheCells) {
+  ZarnMap map(tiles, screen());
+  ASSERT_EQ(map.Load(Write(Ints({3, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0})).c_str()), 1);
+  const RECT view{16, 8, 100, 100};
+  map.SetViewRect(&view);
+  map.SetWrap(1);
+  map.MoveTo(8, 4);
+  ASSERT_EQ(map.Load(Write(Ints({2, 1, 7, 8, 0}), "small.map").c_str()), 1);
+  EXPECT_EQ(map.GetWidth(), 2);
+  EXPECT_EQ(map.GetCellCount(), 2);
+  EXPECT_EQ(map.GetTile(1, 0), 8);
+  EXPECT_EQ(map.GetTile(2, 2), 0);
+  EXPECT_EQ(map.GetPosX(), 8);
+  EXPECT_EQ(map.GetViewLeft(), 16);
+  map.ScrollRight(1);  // wrap mode kept
+  EXPECT_EQ(map.GetPosX(), 1);
+
+  // A missing file changes nothing, the sheet's animations included.
+  const int frames[] = {2};
+  tiles->AddAnim(1, 0, 0, 0, frames, 1);
+  EXPECT_EQ(map.Load(Path("missing.map").c_str()), 0);
+  EXPECT_EQ(map.Load(nullptr), 0);
+  EXPECT_EQ(map.GetTile(1, 0), 8);
+  EXPECT_EQ(tiles->GetAnimCount(), 1);
+
+  // Without a tile set only the header and the cells are read.
+  ZarnMap bare(nullptr, screen());
+  EXPECT_EQ(bare.Load(Write(Ints({1, 1, 4, 99, 99}), "extra.map").c_str()), 1);
+  EXPECT_EQ(bare.GetTile(0, 0), 4);
+}
+
+struct BadFile {
+  const char* name;
+  Bytes bytes;
+  int result;
+  int cols, rows;  // after the load; the earlier map is 2 x 2
+};
+
+void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
+
+const Bytes kCells3x2 = Ints({3, 2, 1, 2, 3, 4, 5, 6});
+
+class BadMapFileTest : public MapFileTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadMapFileTest, GivesAClearResult) {
+  const BadFile& c = GetParam();
+  ZarnMap map(tiles, screen());
+  ASSERT_EQ(map.Create(2, 2, 9), 1);
+  EXPECT_EQ(map.Load(Write(c.bytes).c_str()), c.result);
+  EXPECT_EQ(map.GetWidth(), c.cols);
+  EXPECT_EQ(map.GetHeight(), c.rows);
+  // Whatever is left is whole: every cell can be read and the map drawn.
+  for (int r = -1; r <= map.GetHeight(); ++r)
+    for (int col = -1; col <= map.GetWidth(); ++col) (void)map.GetTile(col, r);
+  map.MoveTo(3, 5);
+  map.Draw(MakeSurface(16, 16), 100, 1);
+  EXPECT_GE(tiles->GetAnimCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadMapFileTest,
+    ::testing::Values(
+        BadFile{"Empty", {}, 0, 2, 2}, BadFile{"HalfAHeader", Ints({3}), 0, 2, 2},
+        BadFile{"HeaderCutShort", Cut(Ints({3, 2}), 6), 0, 2, 2},
+        BadFile{"OnlyAHeaderOfNothing", Ints({0, 0}), 1, 0, 0},
+        BadFile{"ZeroColumns", Ints({0, 5}), 1, 0, 5},
+        BadFile{"HalfTheCells", Cut(kCells3x2, 20), 0, 2, 2},
+        BadFile{"OneByteShort", Cut(kCells3x2, 31), 0, 2, 2},
+        BadFile{"CellsOnly", kCells3x2, 1, 3, 2},
+        BadFile{"AnimCountCutShort", kCells3x2 + Bytes{1, 0}, 0, 3, 2},
+        BadFile{"NegativeColumns", Ints({-3, 2}) + Ints({1, 2, 3, 4, 5, 6}), 0, 2, 2},
+        BadFile{"NegativeRows", Ints({3, -2}), 0, 2, 2},
+        BadFile{"ProductWrapsToSmall", Ints({65536, 65537, 1, 2, 3}), 0, 2, 2},
+        BadFile{"HugeHeader", Ints({100000, 100000, 1}), 0, 2, 2},
+        BadFile{"LargestInts", Ints({INT32_MAX, INT32_MAX}), 0, 2, 2},
+        BadFile{"AnimCountNegative", kCells3x2 + Ints({-1}), 0, 3, 2},
+        BadFile{"AnimCountHuge", kCells3x2 + Ints({1 << 30, 1, 0, 0, 0, 0, 1, 4}), 0, 3, 2},
+        BadFile{"NegativeFrameCount", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, -5}), 0, 3, 2},
+        BadFile{"FrameCountBeyondTheData", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, 1000000, 1}), 0, 3,
+                2},
+        BadFile{"GoodAnimations", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, 2, 1, 2}), 1, 3, 2}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+TEST_F(MapFileTest, ReadsStreamsThatCannotSeek) {
+  const std::string good = Write(kCells3x2 + Ints({0}));
+  const std::string cut = Write(Cut(kCells3x2, 20), "cut.map");
+  ZarnMap map(tiles, screen());
+  FILE* pipe = ::popen(("cat " + good).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  EXPECT_EQ(map.ReadFrom(pipe), 1);
+  EXPECT_EQ(tiles->LoadAnims(pipe), 1);
+  ::pclose(pipe);
+  EXPECT_EQ(map.GetTile(2, 1), 6);
+  pipe = ::popen(("cat " + cut).c_str(), "r");
+  EXPECT_EQ(map.ReadFrom(pipe), 0);
+  ::pclose(pipe);
+  EXPECT_EQ(map.GetTile(2, 1), 6);
+}
+
+TEST_F(MapFileTest, ReadLeavesTheStreamBehindTheCells) {
+  const std::string path = Write(kCells3x2 + Ints({77}));
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ZarnMap map(nullptr, nullptr);
+  EXPECT_EQ(map.ReadFrom(f), 1);
+  EXPECT_EQ(std::ftell(f), 32);
+  std::fclose(f);
+  EXPECT_EQ(map.ReadFrom(nullptr), 0);
+  EXPECT_EQ(map.WriteTo(nullptr), 0);
+}
+
+// A map whose cell writing fails halfway.
+class FailingMap : public ZarnMap {
+ public:
+  using ZarnMap::ZarnMap;
+  int WriteTo(FILE* file) override {
+    ZarnMap::WriteTo(file);
+    return 0;
+  }
+};
+
+TEST_F(MapFileTest, FailedSavesSaySoAndKeepTheOldFile) {
+  ZarnMap map(tiles, screen());
+  map.Create(2, 2, 1);
+  EXPECT_EQ(map.Save(nullptr), 0);
+  EXPECT_EQ(map.Save(Path("no-such-folder/karta.map").c_str()), 0);
+  if (FILE* full = std::fopen("/dev/full", "wb")) {
+    std::fclose(full);
+    EXPECT_EQ(map.Save("/dev/full"), 0);
+  }
+
+  const std::string old = Write(kCells3x2);
+  FailingMap failing(tiles, screen());
+  failing.Create(4, 4, 2);
+  EXPECT_EQ(failing.Save(old.c_str()), 0);
+  EXPECT_EQ(ReadBack(old), kCells3x2);
+  EXPECT_FALSE(std::filesystem::exists(old + ".saving"));
+
+  EXPECT_EQ(map.Save(old.c_str()), 1);  // a good save replaces it
+  EXPECT_EQ(ReadBack(old), Ints({2, 2, 1, 1, 1, 1, 0}));
+}
+
+}  // namespace
+}  // namespace sprite_test

@@ -1,0 +1,394 @@
+// Tile maps: sizes and view counts, cell access, scrolling with clamping and wrapping, the
+// cells a draw visits and the pixels it leaves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "SpriteFixture.h"
+#include "map/ZarnMap.h"
+#include "sprite/ZarnTile.h"
+
+namespace sprite_test {
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+class MapTest : public SpriteTest {
+ protected:
+  ZarnTile* Tiles(int size) { return MakeTile(size * 4, size, size, size); }
+};
+
+TEST_F(MapTest, ViewCountsComeFromTheDisplay) {
+  struct Case {
+    int tile, cols, rows;
+  } cases[] = {{32, 20, 15}, {48, 14, 10}, {16, 40, 30}, {7, 92, 69}};
+  for (const Case& c : cases) {
+    ZarnMap map(Tiles(c.tile), screen());
+    EXPECT_EQ(map.GetViewCols(), c.cols) << c.tile;
+    EXPECT_EQ(map.GetViewRows(), c.rows) << c.tile;
+    EXPECT_EQ(map.GetScreenWidth(), 640);
+    EXPECT_EQ(map.GetScreenHeight(), 480);
+    EXPECT_EQ(map.GetTileWidth(), c.tile);
+    EXPECT_EQ(map.GetWidth(), 0);
+    EXPECT_EQ(map.GetCellCount(), 0);
+  }
+}
+
+TEST_F(MapTest, ViewRectAndTileSetChangeTheCounts) {
+  ZarnMap map(Tiles(32), screen());
+  const RECT view{8, 4, 648, 484};
+  map.SetViewRect(&view);
+  EXPECT_EQ(map.GetViewCols(), 21);
+  EXPECT_EQ(map.GetViewRows(), 16);
+  ASSERT_EQ(map.Create(30, 20, 0), 1);
+  EXPECT_EQ(map.GetViewCols(), 20);
+  EXPECT_EQ(map.GetViewRows(), 15);
+  EXPECT_EQ(map.GetViewLeft(), 8);  // the origin stays
+  EXPECT_EQ(map.GetViewTop(), 4);
+  EXPECT_EQ(map.GetPixelWidth(), 960);
+  EXPECT_EQ(map.GetPixelHeight(), 640);
+  map.SetViewTiles(3, 2);
+  EXPECT_EQ(map.GetViewCols(), 3);
+  map.SetTileSet(Tiles(16));
+  EXPECT_EQ(map.GetViewCols(), 40);
+  EXPECT_EQ(map.GetViewRows(), 30);
+  EXPECT_EQ(map.GetTileWidth(), 16);
+  EXPECT_EQ(map.GetPixelWidth(), 960);  // as Create computed it
+  map.SetViewRect(nullptr);
+  EXPECT_EQ(map.GetViewLeft(), 8);
+}
+
+TEST_F(MapTest, CellsInsideAndOutside) {
+  ZarnMap map(Tiles(32), screen());
+  ASSERT_EQ(map.Create(3, 2, 7), 1);
+  EXPECT_EQ(map.GetCellCount(), 6);
+  map.SetTile(2, 1, -4);
+  map.SetTile(0, 1, 9);
+  struct Case {
+    int col, row, value;
+    bool inside;
+  } cases[] = {{0, 0, 7, true},  {2, 1, -4, true}, {0, 1, 9, true},   {-1, 0, 0, false},
+               {3, 0, 0, false}, {0, 2, 0, false}, {0, -1, 0, false}, {INT32_MIN, 0, 0, false}};
+  for (const Case& c : cases) {
+    const bool inside = c.inside;
+    EXPECT_EQ(map.GetTile(c.col, c.row), c.value) << c.col << "," << c.row;
+    EXPECT_EQ(map.GetCell(c.col, c.row) != nullptr, inside) << c.col << "," << c.row;
+    map.SetTile(c.col, c.row, c.value);  // outside: ignored
+  }
+  EXPECT_EQ(map.GetCell(2, 1)->GetTile(), -4);
+  EXPECT_EQ(map.GetCell(1, 0), map.GetCell(0, 0) + 1);  // row-major
+  EXPECT_EQ(map.GetCell(0, 1), map.GetCell(0, 0) + 3);
+  map.Fill(3);
+  EXPECT_EQ(map.GetTile(2, 1), 3);
+  map.Clear();
+  EXPECT_EQ(map.GetTile(2, 1), 0);
+}
+
+TEST_F(MapTest, CellRectsFollowTheScrollPosition) {
+  ZarnMap map(Tiles(32), screen());
+  const RECT view{100, 100, 200, 200};
+  map.SetViewRect(&view);
+  map.MoveTo(10, 20);
+  EXPECT_TRUE(SameRect(map.GetCellRect(2, 3), RECT{54, 76, 86, 108}));
+  EXPECT_TRUE(SameRect(map.GetCellRect(-1, 50), RECT{-42, 1580, -10, 1612}));
+}
+
+TEST_F(MapTest, CreateRefusesSizesItCannotHold) {
+  ZarnMap map(Tiles(32), screen());
+  ASSERT_EQ(map.Create(2, 2, 5), 1);
+  struct Case {
+    int cols, rows;
+  } cases[] = {{-1, 4}, {4, -1}, {65536, 65537}, {100000, 100000}, {70000000, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(map.Create(c.cols, c.rows, 0), 0) << c.cols << "x" << c.rows;
+    EXPECT_EQ(map.GetWidth(), 2);
+    EXPECT_EQ(map.GetTile(1, 1), 5);
+  }
+  EXPECT_EQ(map.Create(0, 9, 1), 1);  // an empty map
+  EXPECT_EQ(map.GetCellCount(), 0);
+  EXPECT_EQ(map.GetTile(0, 0), 0);
+  EXPECT_EQ(map.GetCell(0, 0), nullptr);
+}
+
+TEST_F(MapTest, MapsWithoutCellsOrTilesAreHarmless) {
+  ZarnSurface* dest = MakeSurface(40, 30, 0x1111);
+  const Picture before = Read(dest);
+  ZarnTile unmade;  // its picture never loaded: no block size
+  ZarnMap noTiles(&unmade, screen());
+  ZarnMap nullTiles(nullptr, nullptr);
+  ZarnMap noCells(Tiles(8), screen());
+  for (ZarnMap* map : {&noTiles, &nullTiles, &noCells}) {
+    EXPECT_EQ(map->GetTile(0, 0), 0);
+    EXPECT_EQ(map->GetCell(0, 0), nullptr);
+    map->Clear();
+    map->Fill(3);
+    map->SetTile(0, 0, 1);
+    map->Draw(dest, 0, 1);
+    map->DrawKeyed(dest);
+    const RECT clip{0, 0, 10, 10};
+    map->DrawClipped(dest, &clip);
+    const RECT view{0, 0, 64, 64};
+    map->SetViewRect(&view);
+    map->ScrollDown(5);
+    map->ScrollRight(5);
+    map->Animate();
+  }
+  EXPECT_EQ(noTiles.GetViewCols(), 0);
+  EXPECT_EQ(nullTiles.GetScreenWidth(), 0);
+  ASSERT_EQ(noTiles.Create(4, 4, 2), 1);  // cells, but still nothing to draw with
+  noTiles.Draw(dest, 0, 1);
+  EXPECT_EQ(noTiles.GetTile(3, 3), 2);
+  EXPECT_EQ(Read(dest), before);
+  EXPECT_TRUE(SameRect(*dest->GetClipRect(), RECT{0, 0, 40, 30}));
+}
+
+// --- scrolling -------------------------------------------------------------------------
+
+struct ScrollCase {
+  const char* name;
+  int cols, rows;  // 32-pixel tiles on the 640 x 480 display
+  int wrap;
+  int startX, startY;
+  void (ZarnMap::*scroll)(int);
+  int step;
+  int x, y;  // after the scroll
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* out) { *out << c.name; }
+
+class ScrollTest : public MapTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollTest, ClampsOrWraps) {
+  const ScrollCase& c = GetParam();
+  ZarnMap map(Tiles(32), screen());
+  map.Create(c.cols, c.rows, 0);
+  map.SetWrap(c.wrap);
+  map.MoveTo(c.startX, c.startY);
+  (map.*c.scroll)(c.step);
+  EXPECT_EQ(map.GetPosX(), c.x);
+  EXPECT_EQ(map.GetPosY(), c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ScrollTest,
+    ::testing::Values(
+        ScrollCase{"UpStopsAtZero", 20, 30, 0, 0, 2, &ZarnMap::ScrollUp, 4, 0, 0},
+        ScrollCase{"UpWraps", 20, 30, 1, 0, 2, &ZarnMap::ScrollUp, 4, 0, 958},
+        ScrollCase{"DownStopsAtTheLastScreen", 20, 30, 0, 0, 475, &ZarnMap::ScrollDown, 10, 0, 480},
+        ScrollCase{"DownInside", 20, 30, 0, 0, 400, &ZarnMap::ScrollDown, 10, 0, 410},
+        ScrollCase{"DownOnAShortMapStaysAtZero", 20, 10, 0, 0, 0, &ZarnMap::ScrollDown, 3, 0, 0},
+        ScrollCase{"DownWraps", 20, 30, 1, 0, 958, &ZarnMap::ScrollDown, 4, 0, 2},
+        ScrollCase{"RightWraps", 20, 15, 1, 638, 0, &ZarnMap::ScrollRight, 3, 1, 0},
+        ScrollCase{"LeftWraps", 20, 15, 1, 1, 0, &ZarnMap::ScrollLeft, 3, 638, 0},
+        ScrollCase{"LeftStopsAtZero", 20, 15, 0, 1, 0, &ZarnMap::ScrollLeft, 3, 0, 0},
+        ScrollCase{"RightStopsAtTheLastScreen", 30, 15, 0, 318, 0, &ZarnMap::ScrollRight, 4, 320,
+                   0},
+        ScrollCase{"RightOnANarrowMapStaysAtZero", 10, 15, 0, 0, 0, &ZarnMap::ScrollRight, 4, 0, 0},
+        ScrollCase{"WrapOnAnEmptyMap", 0, 0, 1, 0, 0, &ZarnMap::ScrollLeft, 3, -3, 0},
+        ScrollCase{"FarStepsDoNotOverflow", 20, 15, 1, INT32_MAX - 1, 0, &ZarnMap::ScrollRight,
+                   INT32_MAX, INT32_MAX, 0}),
+    [](const ::testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
+
+// --- what a draw visits --------------------------------------------------------------
+
+// Records every DrawTile call instead of drawing.
+class RecordingTile : public ZarnTile {
+ public:
+  RecordingTile(int w, int h) {
+    blockWidth = w;
+    blockHeight = h;
+  }
+  int DrawTile(int x, int y, ZarnSurface*, int drawType, int value) override {
+    calls.emplace_back(x, y, drawType, value);
+    return 0;
+  }
+  std::vector<std::tuple<int, int, int, int>> calls;  // x, y, draw type, value
+};
+
+class DrawVisitTest : public MapTest {
+ protected:
+  // Cell (c, r) holds 100 r + c + 1.
+  void Make(int cols, int rows) {
+    map = std::make_unique<ZarnMap>(&tile, screen());
+    ASSERT_EQ(map->Create(cols, rows, 0), 1);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) map->SetTile(c, r, 100 * r + c + 1);
+  }
+  std::vector<int> Values(int row) const {
+    std::vector<int> out;
+    for (const auto& call : tile.calls)
+      if (std::get<3>(call) / 100 == row && std::get<3>(call) > 0)
+        out.push_back(std::get<3>(call) % 100 - 1);
+    return out;
+  }
+  RecordingTile tile{32, 32};
+  std::unique_ptr<ZarnMap> map;
+  ZarnSurface* dest() { return dest_ ? dest_ : dest_ = MakeSurface(8, 8); }
+  ZarnSurface* dest_ = nullptr;
+};
+
+TEST_F(DrawVisitTest, StartsWithTheCellUnderTheScrollPosition) {
+  Make(30, 20);
+  const RECT view{100, 50, 740, 530};
+  map->SetViewRect(&view);  // 21 x 16 cells, so 22 x 17 are visited
+  map->MoveTo(40, 70);
+  map->Draw(dest(), 100, 1);
+  ASSERT_EQ(tile.calls.size(), 22u * 17u);
+  EXPECT_EQ(tile.calls[0], std::make_tuple(92, 44, 100, 202));  // column 1, row 2
+  EXPECT_EQ(tile.calls[1], std::make_tuple(124, 44, 100, 203));
+  EXPECT_EQ(tile.calls[22], std::make_tuple(92, 76, 100, 302));
+}
+
+TEST_F(DrawVisitTest, RowsEndAtTheMapUnlessWrapping) {
+  Make(25, 2);
+  map->MoveTo(200, 0);  // column 6; 20 view columns
+  map->Draw(dest(), 0, 0);
+  std::vector<int> cols;
+  for (int c = 6; c <= 24; ++c) cols.push_back(c);
+  EXPECT_EQ(Values(0), cols);
+  EXPECT_EQ(Values(1), cols);
+  EXPECT_EQ(tile.calls.size(), 2u * 19u);  // and no rows after the last
+
+  tile.calls.clear();
+  map->Draw(dest(), 0, 1);
+  cols.push_back(0);
+  cols.push_back(1);
+  const std::vector<int> row0 = Values(0);
+  ASSERT_GE(row0.size(), 21u);
+  EXPECT_EQ(std::vector<int>(row0.begin(), row0.begin() + 21), cols);
+  EXPECT_EQ(tile.calls.size(), 16u * 21u);
+}
+
+TEST_F(DrawVisitTest, LastRowWithoutWrapIsTheOnlyRow) {
+  Make(20, 10);
+  map->MoveTo(0, 9 * 32 + 5);
+  map->Draw(dest(), 0, 0);
+  EXPECT_EQ(tile.calls.size(), 20u);
+  EXPECT_EQ(Values(9).size(), 20u);
+  tile.calls.clear();
+  map->Draw(dest(), 0, 1);
+  EXPECT_EQ(std::get<3>(tile.calls[21]), 1);  // the second row pass is row 0
+  EXPECT_EQ(std::get<1>(tile.calls[21]), 32 - 5);
+}
+
+TEST_F(DrawVisitTest, PositionsOutsideTheMapDrawEmptyCells) {
+  Make(4, 3);
+  struct Case {
+    int x, y;
+  } cases[] = {{0, 480}, {-100, -70}, {100000, 5}, {5, 100000}, {INT32_MIN, INT32_MIN}};
+  for (const Case& c : cases) {
+    tile.calls.clear();
+    map->MoveTo(c.x, c.y);
+    map->Draw(dest(), 100, 1);
+    for (const auto& call : tile.calls) {
+      const int v = std::get<3>(call);
+      EXPECT_TRUE(v == 0 || (v % 100 >= 1 && v % 100 <= 4 && v / 100 < 3)) << v;
+    }
+  }
+  // A header of zero columns gives no cells to read.
+  Make(0, 5);
+  map->Draw(dest(), 100, 1);
+}
+
+TEST_F(DrawVisitTest, KeyedAndClippedDrawsWrap) {
+  Make(3, 2);
+  map->SetViewTiles(4, 2);
+  map->DrawKeyed(dest());
+  ASSERT_EQ(tile.calls.size(), 15u);
+  EXPECT_EQ(std::get<2>(tile.calls[0]), 100);
+  EXPECT_EQ(std::get<3>(tile.calls[3]), 1);   // wrapped to column 0
+  EXPECT_EQ(std::get<3>(tile.calls[10]), 1);  // row 2 is row 0 again
+  tile.calls.clear();
+  const RECT clip{1, 1, 5, 5};
+  map->DrawClipped(dest(), &clip);
+  ASSERT_EQ(tile.calls.size(), 15u);
+  EXPECT_EQ(std::get<2>(tile.calls[0]), 0);
+}
+
+// --- pixels -----------------------------------------------------------------------------
+
+struct PixelCase {
+  const char* name;
+  int posX, posY, drawType, wrap;
+  bool clipped;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.name; }
+
+class MapPixelTest : public MapTest, public ::testing::WithParamInterface<PixelCase> {};
+
+// A 3 x 2 map of 4 x 4 blocks, each one colour with a keyed pixel at (1, 1), drawn into a
+// 30 x 20 surface and checked against where each pixel of the map should land.
+TEST_P(MapPixelTest, EveryPixelComesFromItsCell) {
+  const PixelCase& c = GetParam();
+  const uint32_t colours[4] = {0x0F0F, 0x1234, 0x4321, 0x7777};
+  const uint32_t background = 0x5555;
+  ZarnTile* tiles = MakeTile(
+      16, 4, 4, 4, 0, [&](int x, int y) { return x % 4 == 1 && y == 1 ? kKey : colours[x / 4]; });
+  tiles->SetColorKey(kKey);
+  const int cells[2][3] = {{1, 2, 3}, {3, 0, 2}};
+  ZarnMap map(tiles, screen());
+  ASSERT_EQ(map.Create(3, 2, 0), 1);
+  for (int r = 0; r < 2; ++r)
+    for (int col = 0; col < 3; ++col) map.SetTile(col, r, cells[r][col]);
+  map.MoveTo(c.posX, c.posY);
+  ZarnSurface* dest = MakeSurface(30, 20, background);
+  const RECT clip{6, 3, 21, 14};
+  const RECT whole = *dest->GetClipRect();
+  if (c.clipped)
+    map.DrawClipped(dest, &clip);
+  else
+    map.Draw(dest, c.drawType, c.wrap);
+  EXPECT_TRUE(SameRect(*dest->GetClipRect(), whole));
+
+  int mismatches = 0;
+  for (int sy = 0; sy < 20; ++sy)
+    for (int sx = 0; sx < 30; ++sx) {
+      const int mx = sx + c.posX, my = sy + c.posY;
+      uint32_t want = background;
+      const bool insideMap = mx < 12 && my < 8;
+      const bool inClip =
+          !c.clipped || (sx >= clip.left && sx < clip.right && sy >= clip.top && sy < clip.bottom);
+      if ((c.wrap || insideMap) && inClip) {
+        const int v = cells[(my / 4) % 2][(mx / 4) % 3];
+        const bool keyed = mx % 4 == 1 && my % 4 == 1;
+        if (v != 0) want = keyed ? (c.drawType == 100 ? background : kKey) : colours[v];
+      }
+      if (At(dest, sx, sy) != want && ++mismatches < 5)
+        ADD_FAILURE() << "pixel " << sx << "," << sy << " is " << std::hex << At(dest, sx, sy)
+                      << " not " << want;
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, MapPixelTest,
+                         ::testing::Values(PixelCase{"KeyedWrapping", 5, 3, 100, 1, false},
+                                           PixelCase{"KeyedWithoutWrap", 5, 3, 100, 0, false},
+                                           PixelCase{"OpaqueWrappingFromOrigin", 0, 0, 0, 1, false},
+                                           PixelCase{"OpaqueWithoutWrap", 2, 6, 0, 0, false},
+                                           PixelCase{"Clipped", 7, 1, 0, 1, true}),
+                         [](const ::testing::TestParamInfo<PixelCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(MapTest, AnimatedCellsFollowTheSheetClock) {
+  ZarnTile* tiles = MakeTile(8, 4, 4, 4, 0, [](int x, int) { return x < 4 ? 0x0100 : 0x0200; });
+  const int frames[] = {0, 1};
+  tiles->AddAnim(1, 0, 0, 0, frames, 2);
+  ZarnMap map(tiles, screen());
+  map.Create(1, 1, -1);
+  ZarnSurface* dest = MakeSurface(4, 4, 0x5555);
+  map.Draw(dest, 0, 0);
+  EXPECT_EQ(At(dest, 2, 2), 0x0100u);  // block 0, reachable only through an animation
+  map.Animate();
+  map.Draw(dest, 0, 0);
+  EXPECT_EQ(At(dest, 2, 2), 0x0200u);
+  EXPECT_EQ(tiles->GetTick(), 1);
+}
+
+}  // namespace
+}  // namespace sprite_test
