@@ -48,8 +48,13 @@ ZarnSurface::ZarnSurface(const ZarnSurface& source) : ZarnSurface() {
   dds = made;
   surfaceDesc = desc;
 
+  // The whole picture is copied, whatever part the clip rectangles leave open.
+  ZarnSurface& from = const_cast<ZarnSurface&>(source);
   RECT whole{0, 0, source.width, source.height};
-  const_cast<ZarnSurface&>(source).BlitOpaque(this, 0, 0, &whole);
+  RECT kept = clipRect;
+  from.clipRect = clipRect = whole;
+  from.BlitOpaque(this, 0, 0, &whole);
+  from.clipRect = clipRect = kept;
   screen->RegisterSurface(this);
   surfaceNumber = NextSurfaceNumber();
 }

@@ -62,7 +62,14 @@ TEST_P(HelpersPerFormat, ReadPixelFormatGivesMaximaShiftsAndType) {
 }
 
 TEST_P(HelpersPerFormat, MatchColorConvertsAndGivesTheBorrowedPixelBack) {
-  if (GetParam().type == 8) GTEST_SKIP() << "the index GDI picks depends on the palette";
+  if (GetParam().type == 8) {
+    // Which index GDI picks is its own business; the borrowed index comes back exactly.
+    Poke(surface.get(), 0, 0, 0x12);
+    EXPECT_LT(MatchColor(surface->GetDDS(), RGB(255, 255, 255)), 256u);
+    EXPECT_EQ(Peek(surface.get(), 0, 0), 0x12u);
+    EXPECT_EQ(MatchColor(surface->GetDDS(), CLR_INVALID), 0x12u);
+    return;
+  }
   struct Case {
     COLORREF colour;
     uint32_t expected[4];  // 15, 16, 24, 32
@@ -91,6 +98,11 @@ TEST_P(HelpersPerFormat, MatchColorConvertsAndGivesTheBorrowedPixelBack) {
   uint32_t mask = GetParam().bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * GetParam().bytes)) - 1;
   EXPECT_EQ(MatchColor(surface->GetDDS(), CLR_INVALID), original & mask);
 
+  // A surface that cannot be locked gives all bits set and is left alone.
+  zarn::testing::ArmFault("ddraw.Lock");
+  EXPECT_EQ(MatchColor(surface->GetDDS(), RGB(255, 255, 255)), 0xFFFFFFFFu);
+  EXPECT_EQ(Peek(surface.get(), 0, 0), original);
+
   // On 32 bits the whole pixel counts: no colour but black gives 0.
   if (GetParam().type == 32) {
     EXPECT_NE(MatchColor(surface->GetDDS(), RGB(0, 0, 1)), 0u);
@@ -98,7 +110,6 @@ TEST_P(HelpersPerFormat, MatchColorConvertsAndGivesTheBorrowedPixelBack) {
 }
 
 TEST_P(HelpersPerFormat, ApplyColorKeySetsTheMatchedValue) {
-  if (GetParam().type == 8) GTEST_SKIP() << "the index GDI picks depends on the palette";
   DWORD expected = MatchColor(surface->GetDDS(), RGB(255, 0, 0));
   EXPECT_EQ(ApplyColorKey(surface->GetDDS(), RGB(255, 0, 0)), DD_OK);
   DDCOLORKEY key{};
@@ -191,6 +202,14 @@ TEST_F(Helpers, BitmapLoadersFailCleanlyOnNamesThatAreNeither) {
     EXPECT_EQ(h, -7);
     EXPECT_EQ(LoadBitmapSurface(directDraw, name.c_str(), 0, 0, 2), nullptr);
   }
+  // A bitmap that cannot be copied gives no surface either.
+  std::string path = dir.Write("picture.bmp", Bmp24(3, 2, kPicture));
+  zarn::testing::ArmFault("gdi.StretchBlt");
+  int w = -7, h = -7;
+  EXPECT_EQ(LoadBitmapSurfaceSized(directDraw, path.c_str(), &w, &h, 1), nullptr);
+  EXPECT_EQ(w, -7);
+  zarn::testing::ArmFault("ddraw.CreateSurface.system");
+  EXPECT_EQ(LoadBitmapSurface(directDraw, path.c_str(), 0, 0, 1), nullptr);
   EXPECT_EQ(LoadBitmapSurfaceSized(directDraw, nullptr, nullptr, nullptr, 2), nullptr);
   EXPECT_EQ(LoadBitmapSurfaceSized(nullptr, "x", nullptr, nullptr, 2), nullptr);
 }

@@ -302,6 +302,10 @@ TEST_P(PixelRoutines, InvertRectWorksOnEightBitSurfacesOnly) {
   EXPECT_EQ(surface->InvertRect(-5, -5, 2, 1), 0);
   EXPECT_EQ(Peek(surface.get(), 0, 0), 0x0Fu);
   EXPECT_EQ(Peek(surface.get(), 1, 0), 0x0Fu);
+  // A surface that cannot be locked is reported, not drawn.
+  zarn::testing::ArmFault("ddraw.Lock");
+  EXPECT_LT(surface->InvertRect(0, 0, 2, 1), 0);
+  EXPECT_EQ(Peek(surface.get(), 1, 0), 0x0Fu);
 }
 
 TEST_P(PixelRoutines, ColourKeyFromTheTopLeftPixelTakesOnlyItsColourBits) {

@@ -343,6 +343,24 @@ TEST_F(Screen, FrameRateTextIsDrawnInItsColour) {
   EXPECT_EQ(screen->BackBuffer()->GetDCCount(), 0);
 }
 
+TEST_F(Screen, WindowedRestoreReportsAFrontThatStaysLost) {
+  ZarnScreen screen;
+  ASSERT_EQ(screen.OpenWindowed(window, 320, 240), 0);
+  IDirectDrawSurface7* front = screen.FrontBuffer()->GetDDS();
+  IDirectDrawSurface7* back = screen.BackBuffer()->GetDDS();
+  zarn::testing::LoseSurface(front);
+  zarn::testing::LoseSurface(back);
+  zarn::testing::ArmFault("ddraw.Restore");  // the front's
+  EXPECT_LT(screen.Restore(), 0);
+  EXPECT_EQ(back->IsLost(), DD_OK);
+  EXPECT_EQ(front->IsLost(), DDERR_SURFACELOST);
+  // Flip meets the lost front and restores it.
+  EXPECT_EQ(screen.Flip(2, 1, 0), DD_OK);
+  EXPECT_EQ(front->IsLost(), DD_OK);
+  EXPECT_EQ(screen.Flip(2, 1, 0), DD_OK);
+  EXPECT_EQ(zarn::testing::PresentedFrames(), 1);
+}
+
 TEST_F(Screen, WaitVBlankEndsAtTheNextRefresh) {
   ZarnScreen screen;
   zarn::testing::SetClockMilliseconds(1005);

@@ -14,6 +14,14 @@ namespace {
 const std::vector<uint32_t> kPicture = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x4080FF};
 const std::vector<uint32_t> kPicture565 = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x441F};
 
+std::vector<uint8_t> MaskFile(int32_t w, int32_t h, size_t dataBytes) {
+  std::vector<uint8_t> out;
+  Put32(out, static_cast<uint32_t>(w));
+  Put32(out, static_cast<uint32_t>(h));
+  for (size_t i = 0; i < dataBytes; ++i) out.push_back(static_cast<uint8_t>(i * 7));
+  return out;
+}
+
 class Surface : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -266,6 +274,60 @@ TEST_F(Surface, LockGivesUpWhenTheSurfaceCannotBeRestored) {
   EXPECT_EQ(s.Unlock(), 0);
 }
 
+TEST_F(Surface, APictureWhoseFirstLockFailsStillKnowsItsSize) {
+  std::string path = dir.Write("bana.bmp", bmp);
+  zarn::testing::ArmFault("ddraw.Lock");
+  ZarnSurface s;
+  ASSERT_EQ(s.Create(screen.get(), path.c_str(), 1), 1);
+  EXPECT_EQ(s.GetWidth(), 3);
+  EXPECT_EQ(s.GetHeight(), 2);
+  EXPECT_EQ(s.GetClipRect()->right, 3);
+  EXPECT_EQ(Pixels(&s), kPicture565);
+}
+
+TEST_F(Surface, ACopyOwnsItsPictureMaskAndPlaceInTheList) {
+  std::string path = dir.Write("bana.bmp", bmp);
+  auto* source = new ZarnSurface();
+  ASSERT_EQ(source->Create(screen.get(), path.c_str(), 1), 1);
+  std::string mask = dir.Write("mask.bin", MaskFile(3, 2, 6));
+  ASSERT_EQ(source->LoadAlphaMask(mask.c_str()), 1);
+  ASSERT_EQ(source->SetColorKey(0x001F), DD_OK);
+  RECT clip{1, 0, 3, 2};
+  source->SetClipRect(&clip);
+  ASSERT_EQ(source->Lock(), 1);  // a copy of a locked surface makes its own memory
+
+  auto* copy = new ZarnSurface(*source);
+  source->Unlock();
+  ASSERT_NE(copy->GetDDS(), nullptr);
+  EXPECT_NE(copy->GetDDS(), source->GetDDS());
+  EXPECT_EQ(copy->GetWidth(), 3);
+  EXPECT_EQ(copy->GetColorKey(), 0x001Fu);
+  EXPECT_EQ(copy->GetClipRect()->left, 1);
+  EXPECT_EQ(copy->GetSurfaceNumber(), source->GetSurfaceNumber() + 1);
+  EXPECT_EQ(copy->GetLockCount(), 0);
+  EXPECT_STREQ(copy->GetSaveName(), "");
+  char name[256];
+  EXPECT_EQ(std::string(copy->GetFileName(name)), path);
+  // The whole picture, though the clip leaves only a part open.
+  EXPECT_EQ(Pixels(copy), kPicture565);
+  ASSERT_NE(copy->GetAlphaMask(), nullptr);
+  EXPECT_NE(copy->GetAlphaMask(), source->GetAlphaMask());
+  EXPECT_EQ(screen->Surfaces()->GetCount(), 2);
+  delete source;  // the copy's mask and memory live on
+  EXPECT_EQ(copy->GetAlphaMask()[5], 35);
+  EXPECT_EQ(Peek(copy, 2, 1), kPicture565[5]);
+  EXPECT_EQ(screen->Surfaces()->GetFirst(), copy);
+  delete copy;
+  EXPECT_EQ(screen->Surfaces()->GetCount(), 0);
+
+  // A copy of nothing has nothing and does not join the list.
+  ZarnSurface never;
+  ZarnSurface empty(never);
+  EXPECT_EQ(empty.GetDDS(), nullptr);
+  EXPECT_EQ(empty.GetSurfaceNumber(), -1);
+  EXPECT_EQ(screen->Surfaces()->GetCount(), 0);
+}
+
 TEST_F(Surface, ReloadReplacesTheTopLeftPartUnscaled) {
   ZarnSurface s;
   ASSERT_EQ(s.Create(screen.get(), 2, 1, 1), DD_OK);
@@ -467,14 +529,6 @@ TEST_F(Surface, ClipBlitMovesTheSourceByWhatTheDestinationCut) {
 // ---------------------------------------------------------------------------------------------
 // Alpha masks
 // ---------------------------------------------------------------------------------------------
-
-std::vector<uint8_t> MaskFile(int32_t w, int32_t h, size_t dataBytes) {
-  std::vector<uint8_t> out;
-  Put32(out, static_cast<uint32_t>(w));
-  Put32(out, static_cast<uint32_t>(h));
-  for (size_t i = 0; i < dataBytes; ++i) out.push_back(static_cast<uint8_t>(i * 7));
-  return out;
-}
 
 TEST_F(Surface, AlphaMaskFilesGoodAndBad) {
   struct Case {
