@@ -149,7 +149,7 @@ std::vector<int32_t> Map() {
   // The stone steps, row and first and last column: right up to row 38, left to row 22.
   const int steps[][3] = {{54, 8, 13},  {50, 14, 19}, {46, 20, 25}, {42, 26, 31}, {38, 32, 37},
                           {34, 26, 31}, {30, 20, 25}, {26, 14, 19}, {22, 8, 13}};
-  for (const auto& s : steps) put(s[0], s[1], s[2], s[0] % 8 ? 4 : 5);
+  for (const auto& s : steps) put(s[0], s[1], s[2], s[0] / 4 % 2 ? 4 : 5);
   // The ceiling above the last step: stone at both ends, bricks in the middle to break
   // through from below.
   put(17, 4, 6, 5);
