@@ -135,8 +135,9 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 // of RT_BITMAP: a BMP file without its 14-byte file header), always as DIB sections: 1-, 4- and
 // 8-bit pictures as 8-bit indices with their colour table, 16-bit ones as 5-5-5 or (BI_BITFIELDS)
 // 5-6-5, 24 and 32 bits as they are; BI_RLE8 and BI_RLE4 (bottom-up only), rows bottom-up or
-// top-down. cx, cy not 0 stretch the bitmap to that size (nearest pixel). Null on any failure,
-// also for run-length data that stops before its end.
+// top-down. cx, cy not 0 stretch the bitmap to that size (nearest pixel). Bitmaps (and sizes)
+// past 32768 pixels a side or 64 Mi pixels in all are refused before anything is allocated.
+// Null on any failure, also for run-length data that stops before its end.
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 // 8, 16, 24 and 32 bits; the rows lie in memory as the header says.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
@@ -154,8 +155,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 // and 32 bits; rows bottom-up unless biHeight is negative) into the context, converting it to
 // the context's format. The header is read as the 40-byte form whatever biSize says, with the
 // colour table (biClrUsed entries when 1 to 2^bits, else 2^bits) or the masks right after it;
-// an index past the table gives black. As on the platform, the source rectangle of a bottom-up
-// bitmap is measured from its bottom row. Returns the number of rows drawn, 0 on failure.
+// an index past the table gives black. The source rectangle of a bottom-up bitmap is measured
+// from its bottom row. Returns the number of rows drawn, 0 on failure.
 int StretchDIBits(HDC dest, int x, int y, int width, int height, int sx, int sy, int sourceWidth,
                   int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
