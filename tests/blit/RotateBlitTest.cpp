@@ -16,7 +16,7 @@ bool InWorkedExample(int x, int y) { return x >= 84 && x <= 114 && y >= 84 && y 
 int WorkedColumn(int x) { return x - 83; }
 int WorkedRow(int y) { return ((y - 84) * (32 * 65536 / 33)) >> 16; }
 
-class Rotated : public BlitTest {
+class BlitRotated : public BlitTest {
  protected:
   // What the destination must hold: `background`, and `source` where `shown` says.
   Picture Expect(const Picture& background, const Picture& source, const RECT& clip, bool keyed,
@@ -35,7 +35,7 @@ class Rotated : public BlitTest {
   }
 };
 
-class RotatedPerFormat : public Rotated, public ::testing::WithParamInterface<Format> {
+class RotatedPerFormat : public BlitRotated, public ::testing::WithParamInterface<Format> {
  protected:
   void SetUp() override { Open(GetParam()); }
 };
@@ -66,7 +66,7 @@ TEST_P(RotatedPerFormat, WorkedExampleOpaqueAndKeyed) {
 
 INSTANTIATE_TEST_SUITE_P(Blit, RotatedPerFormat, ::testing::ValuesIn(kFormats), FormatName);
 
-TEST_F(Rotated, ClippedOnEachSide) {
+TEST_F(BlitRotated, ClippedOnEachSide) {
   Open(kRgb565);
   const Picture p = Pattern(32, 32, 14);
   const Picture background = Pattern(200, 200, 15);
@@ -96,7 +96,7 @@ TEST_F(Rotated, ClippedOnEachSide) {
 
 // Four quadrants of colour show which way the picture turned: a positive angle turns it
 // counter-clockwise on the screen.
-TEST_F(Rotated, QuarterAndHalfTurns) {
+TEST_F(BlitRotated, QuarterAndHalfTurns) {
   Open(kRgb565);
   enum { A = 0x1111, B = 0x2222, C = 0x3333, D = 0x4444 };  // top-left, top-right, ...
   Picture p;
@@ -134,7 +134,7 @@ TEST_F(Rotated, QuarterAndHalfTurns) {
 
 // A rectangle inside a larger sheet, framed by a colour no pixel of it has: whatever the angle,
 // scale and place, that colour never shows, and nothing outside the clip changes.
-TEST_F(Rotated, NeverReadsOrWritesOutside) {
+TEST_F(BlitRotated, NeverReadsOrWritesOutside) {
   for (const Format& f : {kFormats[2], kFormats[3], kFormats[4]}) {
     Open(f);
     SCOPED_TRACE(f.name);
@@ -187,7 +187,7 @@ TEST_F(Rotated, NeverReadsOrWritesOutside) {
   }
 }
 
-TEST_F(Rotated, NothingDrawnWithoutAreaOrFarAway) {
+TEST_F(BlitRotated, NothingDrawnWithoutAreaOrFarAway) {
   Open(kRgb565);
   ZarnSurface* source = Make(Pattern(32, 32, 19));
   const Picture background = Pattern(64, 64, 20);
@@ -217,7 +217,7 @@ TEST_F(Rotated, NothingDrawnWithoutAreaOrFarAway) {
   }
 }
 
-TEST_F(Rotated, SourceRectangleIsCutToTheSourceClip) {
+TEST_F(BlitRotated, SourceRectangleIsCutToTheSourceClip) {
   Open(kRgb565);
   ZarnSurface* source = Make(Pattern(32, 32, 21));
   const Picture background = Pattern(64, 64, 22);
@@ -238,7 +238,7 @@ TEST_F(Rotated, SourceRectangleIsCutToTheSourceClip) {
   EXPECT_EQ(Read(a), Read(b));
 }
 
-TEST_F(Rotated, FailuresAreReported) {
+TEST_F(BlitRotated, FailuresAreReported) {
   Open(kRgb565);
   ZarnSurface* source = Make(Pattern(8, 8, 23));
   ZarnSurface* dest = Make(32, 32, 0);
