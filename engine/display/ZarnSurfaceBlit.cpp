@@ -77,18 +77,18 @@ bool Created(ZarnSurface* source, ZarnSurface* dest) {
 
 bool IsLost(ZarnSurface* s) { return s->GetDDS()->IsLost() == DDERR_SURFACELOST; }
 
-// The display lost a surface of the blit, so nothing was drawn. Whichever is lost gets its
-// memory back (the source its picture too); the source alone when the display does not say.
-// The result is a failure: the source's restore error, or DDERR_SURFACELOST.
+// The display lost a surface of the blit, so nothing was drawn. The source gets its memory
+// and picture back; the destination is its owner's to restore (the display restores its
+// buffers at the next flip). A source the display still holds is not read again from its
+// file: only a lost destination stopped the blit then. The result is a failure: the
+// source's restore error, or DDERR_SURFACELOST.
 int RecoverLost(ZarnSurface* source, ZarnSurface* dest) {
-  const bool sourceLost = IsLost(source);
   const bool destLost = dest != source && IsLost(dest);
   int result = DDERR_SURFACELOST;
-  if (sourceLost || !destLost) {
+  if (IsLost(source) || !destLost) {
     int restored = source->Restore();
     if (restored < 0) result = restored;
   }
-  if (destLost) dest->Restore();
   return result;
 }
 

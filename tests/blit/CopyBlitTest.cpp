@@ -600,14 +600,15 @@ TEST_F(BlitLostSurfaces, LostSourceIsReadAgainAndTheBlitFails) {
   }
 }
 
-// A lost destination is restored; the source keeps what was drawn on it.
+// A lost destination is left to its owner, and the source keeps what was drawn on it.
 TEST_F(BlitLostSurfaces, LostDestinationLeavesTheSourceAlone) {
   zarn::testing::LoseSurface(dest_->GetDDS());
   EXPECT_EQ(source_->BlitKeyedSoft(dest_, 0, 0, nullptr), 0);  // Lock restores it
   zarn::testing::LoseSurface(dest_->GetDDS());
   EXPECT_EQ(source_->BlitOpaque(dest_, 0, 0, nullptr), DDERR_SURFACELOST);
-  EXPECT_FALSE(Lost(dest_));
+  EXPECT_TRUE(Lost(dest_));
   EXPECT_EQ(At(source_, 0, 0), 0x1234u);
+  EXPECT_EQ(dest_->Restore(), -2);  // memory back; a surface made from a size has no picture
   EXPECT_EQ(source_->BlitOpaque(dest_, 0, 0, nullptr), DD_OK);
   EXPECT_EQ(At(dest_, 0, 0), 0x1234u);
 }
