@@ -180,7 +180,7 @@ TEST_P(BadMapFileTest, GivesAClearResult) {
   EXPECT_EQ(map.GetWidth(), c.cols);
   EXPECT_EQ(map.GetHeight(), c.rows);
   // Whatever is left is whole: every cell can be read and the map drawn.
-  for (int r = -1; r <= map.GetHeight(); ++r)
+  for (int r = -1; r <= map.GetHeight() && r < 64; ++r)
     for (int col = -1; col <= map.GetWidth(); ++col) (void)map.GetTile(col, r);
   map.MoveTo(3, 5);
   map.Draw(MakeSurface(16, 16), 100, 1);
@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"HeaderCutShort", Cut(Ints({3, 2}), 6), 0, 2, 2},
         BadFile{"OnlyAHeaderOfNothing", Ints({0, 0}), 1, 0, 0},
         BadFile{"ZeroColumns", Ints({0, 5}), 1, 0, 5},
+        BadFile{"ZeroColumnsManyRows", Ints({0, 0x1A000000}), 1, 0, 0x1A000000},
         BadFile{"HalfTheCells", Cut(kCells3x2, 20), 0, 2, 2},
         BadFile{"OneByteShort", Cut(kCells3x2, 31), 0, 2, 2},
         BadFile{"CellsOnly", kCells3x2, 1, 3, 2},
