@@ -1,0 +1,84 @@
+// brannic: a robot walks, jumps and breaks bricks while it climbs a tile map that scrolls up
+// after it.
+#include "Climb.h"
+#include "shell.h"
+#include "zarn.h"
+
+const char WindowTitle[] = "Brannic";
+
+namespace {
+ZarnScreen* Screen = nullptr;
+ZarnSurface* BackSurface = nullptr;
+ZarnTile* Tiles = nullptr;
+}  // namespace
+
+void InitGame() {
+  Screen = new ZarnScreen;
+  Screen->OpenFullScreen(MainWindow, 640, 480, 16, 0);
+  // An unopened display has no buffers; the screen's own calls refuse it, so draw nothing.
+  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
+  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
+  BackSurface = Screen->BackBuffer();
+
+  Tiles = new ZarnTile;
+  Tiles->Create(Screen, "bitar.bmp", 16, 16, 9, 2);
+  Tiles->SetColorKey();
+  Map = new ZarnMap(Tiles, Screen);
+  Map->Load("karta.map");
+  Map->MoveTo(0, 480);
+
+  Robot = new AnimSprite;
+  Robot->Create(Screen, "robot.bmp", 50, 58, 6, 2);
+  Robot->SetColorKey();
+  Robot->SetPos(50, 870);
+  Robot->mapHitBox = RECT{11, 6, 38, 57};
+
+  WalkRight = new FrameList(0, 2, 10);
+  WalkLeft = new FrameList(3, 2, 10);
+  StandRight = new FrameList(0, 1, 10);
+  StandLeft = new FrameList(3, 1, 10);
+  JumpRight = new FrameList(2, 1, 10);
+  JumpLeft = new FrameList(5, 1, 10);
+  Robot->SetAnimation(StandRight);
+  OnGround = false;
+  Jumping = false;
+  Idle = false;
+  HoldCount = 0;
+  ScrollCounter = -1;
+}
+
+void HandleInput() {
+  Input.Update();
+  RobotKeys(Input.GetKeyState(134), Input.GetKeyState(135), Input.GetKeyState(32));
+}
+
+void UpdateGame() { RobotStep(); }
+
+void DrawGame() {
+  if (BackSurface) {
+    BackSurface->Fill(0);
+    Map->Draw(BackSurface, 100, 1);
+    Robot->Draw(BackSurface, 0, Map->GetPosY(), 100);
+  }
+  Screen->Flip(1, 1, 0);
+}
+
+void ShutdownGame() {
+  if (Map) delete Map;
+  if (Tiles) delete Tiles;
+  if (Robot) delete Robot;
+  delete WalkRight;
+  delete WalkLeft;
+  delete StandRight;
+  delete StandLeft;
+  delete JumpRight;
+  delete JumpLeft;
+  if (BackSurface) delete BackSurface;
+  if (Screen) delete Screen;
+  Map = nullptr;
+  Tiles = nullptr;
+  Robot = nullptr;
+  WalkRight = WalkLeft = StandRight = StandLeft = JumpRight = JumpLeft = nullptr;
+  BackSurface = nullptr;
+  Screen = nullptr;
+}

@@ -1,0 +1,56 @@
+// oskelt: a tile-map world that the arrows scroll sideways without end; past either end of
+// the map the view goes on from the other.
+#include "shell.h"
+#include "zarn.h"
+
+const char WindowTitle[] = "Oskelt";
+
+namespace {
+ZarnScreen* Screen = nullptr;
+ZarnSurface* BackSurface = nullptr;
+ZarnTile* Tiles = nullptr;
+ZarnMap* Map = nullptr;
+}  // namespace
+
+void InitGame() {
+  Screen = new ZarnScreen;
+  Screen->OpenFullScreen(MainWindow, 640, 480, 16, 0);
+  // An unopened display has no buffers; the screen's own calls refuse it, so draw nothing.
+  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
+  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
+  BackSurface = Screen->BackBuffer();
+
+  Tiles = new ZarnTile;
+  Tiles->Create(Screen, "bitar.bmp", 32, 32, 30, 2);
+  Tiles->SetColorKey();
+  Map = new ZarnMap(Tiles, Screen);
+  Map->Load("karta.map");
+  Map->SetWrap(1);
+}
+
+void HandleInput() {
+  Input.Update();
+  if (Input.GetKeyState(134) != 0) Map->ScrollLeft(3);
+  if (Input.GetKeyState(135) != 0) Map->ScrollRight(3);
+}
+
+void UpdateGame() {}
+
+void DrawGame() {
+  if (BackSurface) {
+    BackSurface->Fill(0);
+    Map->Draw(BackSurface, 100, 1);
+  }
+  Screen->Flip(1, 1, 0);
+}
+
+void ShutdownGame() {
+  if (Map) delete Map;
+  if (Tiles) delete Tiles;
+  if (BackSurface) delete BackSurface;
+  if (Screen) delete Screen;
+  Map = nullptr;
+  Tiles = nullptr;
+  BackSurface = nullptr;
+  Screen = nullptr;
+}

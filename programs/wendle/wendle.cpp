@@ -1,0 +1,64 @@
+// wendle: a sprite stands in a tile-map world wider than the screen; the arrows scroll the
+// view over the world, which stops at its ends.
+#include "shell.h"
+#include "zarn.h"
+
+const char WindowTitle[] = "Wendle";
+
+namespace {
+ZarnScreen* Screen = nullptr;
+ZarnSurface* BackSurface = nullptr;
+ZarnTile* Tiles = nullptr;
+ZarnMap* Map = nullptr;
+ZarnSprite* Jumper = nullptr;
+}  // namespace
+
+void InitGame() {
+  Screen = new ZarnScreen;
+  Screen->OpenFullScreen(MainWindow, 640, 480, 16, 0);
+  // An unopened display has no buffers; the screen's own calls refuse it, so draw nothing.
+  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
+  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
+  BackSurface = Screen->BackBuffer();
+
+  Tiles = new ZarnTile;
+  Tiles->Create(Screen, "bitar.bmp", 32, 32, 30, 2);
+  Tiles->SetColorKey();
+  Map = new ZarnMap(Tiles, Screen);
+  Map->Load("karta.map");
+
+  Jumper = new ZarnSprite;
+  Jumper->Create(Screen, "jumper.bmp", 46, 52, 3, 2);
+  Jumper->SetColorKey();
+  Jumper->SetPos(580, 364);
+}
+
+void HandleInput() {
+  Input.Update();
+  if (Input.GetKeyState(134) != 0) Map->ScrollLeft(3);
+  if (Input.GetKeyState(135) != 0) Map->ScrollRight(3);
+}
+
+void UpdateGame() {}
+
+void DrawGame() {
+  if (BackSurface) {
+    BackSurface->Fill(0);
+    Map->Draw(BackSurface, 100, 1);
+    Jumper->Draw(BackSurface, Map->GetPosX(), Map->GetPosY(), 100);
+  }
+  Screen->Flip(1, 1, 0);
+}
+
+void ShutdownGame() {
+  if (Map) delete Map;
+  if (Tiles) delete Tiles;
+  if (Jumper) delete Jumper;
+  if (BackSurface) delete BackSurface;
+  if (Screen) delete Screen;
+  Map = nullptr;
+  Tiles = nullptr;
+  Jumper = nullptr;
+  BackSurface = nullptr;
+  Screen = nullptr;
+}
