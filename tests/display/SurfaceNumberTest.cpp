@@ -1,4 +1,6 @@
 // Surface numbers run through the whole process from 1: this program makes its first surfaces.
+#include <unistd.h>
+
 #include "DisplayTest.h"
 
 namespace display_test {
@@ -21,6 +23,17 @@ TEST(SurfaceNumber, TheFirstSurfaceOfTheProcessIsOne) {
   ZarnSurface third;
   ASSERT_EQ(third.Create(&other, 4, 4, 1), DD_OK);
   EXPECT_EQ(third.GetSurfaceNumber(), 3);
+
+  // Snapshot names follow the numbers, four digits with leading zeros.
+  TempDir dir;
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.Path("").c_str()), 0);
+  EXPECT_EQ(screen->SnapshotSurfaces(), 1);
+  EXPECT_STREQ(first.GetSaveName(), "surface0001.bmp");
+  EXPECT_STREQ(second.GetSaveName(), "surface0002.bmp");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("surface0001.bmp")));
+  EXPECT_EQ(chdir(cwd), 0);
+  std::free(cwd);
 }
 
 }  // namespace
