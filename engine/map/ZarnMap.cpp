@@ -177,10 +177,10 @@ int ZarnMap::Save(const char* path) {
   if (!path) return 0;
   namespace fs = std::filesystem;
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::symlink_status(path, error);
   const bool exists = fs::exists(status);
   // A regular file is replaced only once its successor is complete, so a failed save keeps
-  // the old map; anything else (a device, a pipe) is written directly.
+  // the old map; anything else (a link, a device, a pipe) is written directly.
   const bool direct = exists && !fs::is_regular_file(status);
   if (exists && !direct && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
     return 0;

@@ -1,6 +1,7 @@
 // Map files: exact bytes, round trips with the animation block, loading into existing maps,
 // and damaged, short or lying files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -268,6 +269,13 @@ TEST_F(MapFileTest, FailedSavesSaySoAndKeepTheOldFile) {
 
   EXPECT_EQ(map.Save(old.c_str()), 1);  // a good save replaces it
   EXPECT_EQ(ReadBack(old), Ints({2, 2, 1, 1, 1, 1, 0}));
+
+  // Saved through a link, the link stays and its target gets the map.
+  std::filesystem::create_symlink(old, Path("link.map"));
+  map.Fill(3);
+  EXPECT_EQ(map.Save(Path("link.map").c_str()), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.map")));
+  EXPECT_EQ(ReadBack(old), Ints({2, 2, 3, 3, 3, 3, 0}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Animated sprites: hit boxes, playing frame lists, and the nine-point tests against other
 // sprites and against map cells, in their visiting order.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>

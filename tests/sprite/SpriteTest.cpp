@@ -1,6 +1,7 @@
 // Sprites: creation and sheet ownership, and every draw type drawing exactly what its blit
 // draws with the sprite's parameters.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
