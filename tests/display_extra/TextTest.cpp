@@ -1,0 +1,207 @@
+// Text on surfaces: one colour on an untouched background in every format, word breaking and
+// clipping in a rectangle, fonts made, selected and replaced, and the failures.
+#include <algorithm>
+
+#include "ExtraFixture.h"
+
+namespace extra_test {
+namespace {
+
+constexpr COLORREF kColour = RGB(200, 100, 50);
+constexpr uint32_t kBackground = 0x01;
+
+// The colour as each format holds it; 0 where the palette decides.
+uint32_t TextPixel(int type) {
+  switch (type) {
+    case 15: return 0x6586;  // (25, 12, 6)
+    case 16: return 0xCB26;  // (25, 25, 6)
+    case 24:
+    case 32: return 0xC86432;
+  }
+  return 0;
+}
+
+int Bottom(const Points& points) {
+  int bottom = -1;
+  for (const auto& p : points) bottom = std::max(bottom, p.second);
+  return bottom;
+}
+
+class TextAt : public ::testing::TestWithParam<Format> {};
+
+TEST_P(TextAt, PaintsOnlyTheTextColour) {
+  const Format& f = GetParam();
+  HWND window = FreshMachine(f.hostFormat);
+  ScreenPtr screen = OpenFull(window, f.bitsPerPixel);
+  ASSERT_TRUE(screen);
+  auto surface = MakeSurface(screen.get(), 80, 40);
+  ASSERT_TRUE(surface);
+  FillRaw(surface.get(), kBackground);
+
+  ASSERT_EQ(surface->DrawTextAt(4, 6, kColour, "Zarn 42"), 0);
+  EXPECT_EQ(surface->GetDCCount(), 0);
+  Points changed = Changed(surface.get(), kBackground);
+  ASSERT_GT(changed.size(), 20u);
+  std::set<uint32_t> values;
+  for (const auto& p : changed) {
+    values.insert(Peek(surface.get(), p.first, p.second));
+    EXPECT_GE(p.first, 4);
+    EXPECT_GE(p.second, 6);
+  }
+  ASSERT_EQ(values.size(), 1u);
+  if (TextPixel(f.type)) {
+    EXPECT_EQ(*values.begin(), TextPixel(f.type));
+  }
+}
+
+// Text half off every side is cut at the surface: nothing is written beyond it.
+TEST_P(TextAt, IsCutAtTheSurfaceEdges) {
+  const Format& f = GetParam();
+  HWND window = FreshMachine(f.hostFormat);
+  ScreenPtr screen = OpenFull(window, f.bitsPerPixel);
+  ASSERT_TRUE(screen);
+  auto surface = MakeSurface(screen.get(), 9, 7);
+  ASSERT_TRUE(surface);
+  FillRaw(surface.get(), kBackground);
+  for (auto [x, y] : {std::pair{-6, -8}, {5, -8}, {-6, 3}, {5, 3}, {-40, 0}, {0, 6}})
+    EXPECT_EQ(surface->DrawTextAt(x, y, kColour, "WM"), 0) << x << ", " << y;
+  EXPECT_FALSE(Changed(surface.get(), kBackground).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, TextAt, ::testing::ValuesIn(kFormats), FormatName);
+
+class Text : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = FreshMachine(565);
+    screen = OpenFull(window, 16);
+    ASSERT_TRUE(screen);
+    surface = MakeSurface(screen.get(), 200, 80);
+    ASSERT_TRUE(surface);
+    FillRaw(surface.get(), kBackground);
+  }
+  Points Drawn() { return Changed(surface.get(), kBackground); }
+
+  HWND window = nullptr;
+  ScreenPtr screen;
+  std::unique_ptr<ZarnSurface> surface;
+};
+
+TEST_F(Text, FailuresAndNothingToDraw) {
+  EXPECT_EQ(surface->DrawTextAt(1, 1, kColour, nullptr), 0);
+  RECT rect{0, 0, 100, 40};
+  EXPECT_EQ(surface->DrawTextInRect(nullptr, kColour, &rect), -1);
+  EXPECT_EQ(surface->DrawTextInRect("text", kColour, nullptr), -1);
+  EXPECT_EQ(surface->DrawTextInRect("", kColour, &rect), -1);
+  EXPECT_TRUE(Drawn().empty());
+
+  struct Fault {
+    const char* site;
+    std::function<int(ZarnSurface*)> call;
+  } const faults[] = {
+      {"ddraw.GetDC", [](ZarnSurface* s) { return s->DrawTextAt(1, 1, kColour, "x"); }},
+      {"gdi.TextOut", [](ZarnSurface* s) { return s->DrawTextAt(1, 1, kColour, "x"); }},
+      {"ddraw.GetDC",
+       [](ZarnSurface* s) {
+         RECT r{0, 0, 100, 40};
+         return s->DrawTextInRect("x", kColour, &r);
+       }},
+      {"gdi.DrawText",
+       [](ZarnSurface* s) {
+         RECT r{0, 0, 100, 40};
+         return s->DrawTextInRect("x", kColour, &r);
+       }},
+      {"ddraw.GetDC", [](ZarnSurface* s) { return s->SetFont(); }},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.site);
+    zarn::testing::ArmFault(fault.site);
+    EXPECT_EQ(fault.call(surface.get()), -1);
+    zarn::testing::ClearFaults();
+    EXPECT_EQ(surface->GetDCCount(), 0);
+  }
+
+  ZarnSurface never;
+  EXPECT_EQ(never.DrawTextAt(0, 0, kColour, "x"), -1);
+  EXPECT_EQ(never.DrawTextInRect("x", kColour, &rect), -1);
+  EXPECT_EQ(never.SetFont(), -1);
+}
+
+TEST_F(Text, InARectangleBreaksBetweenWordsAndClips) {
+  struct Case {
+    const char* name;
+    RECT rect;
+    bool wraps;  // a second line appears
+  } const cases[] = {
+      {"wide", {10, 4, 190, 76}, false},
+      {"narrow", {10, 4, 40, 76}, true},
+      {"short", {10, 4, 40, 12}, false},
+      {"off the left", {-6, 4, 24, 76}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillRaw(surface.get(), kBackground);
+    RECT rect = c.rect;
+    ASSERT_EQ(surface->DrawTextInRect("ab cd ef", kColour, &rect), 0);
+    Points drawn = Drawn();
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& p : drawn) {
+      ASSERT_TRUE(p.first >= c.rect.left && p.first < c.rect.right && p.second >= c.rect.top &&
+                  p.second < c.rect.bottom)
+          << p.first << ", " << p.second;
+      ASSERT_EQ(Peek(surface.get(), p.first, p.second), TextPixel(16));
+    }
+    // The default cell is 16 pixels high: a second line starts below it.
+    EXPECT_EQ(Bottom(drawn) >= c.rect.top + 16, c.wraps);
+  }
+}
+
+// A font lasts as long as the caller holds the device context around SetFont; the text calls
+// alone draw in the default font.
+TEST_F(Text, SelectedFontsAreUsedWhileTheContextIsHeld) {
+  ASSERT_EQ(surface->SelectFont("DejaVu Sans", 0, 48, FW_BOLD), 0);
+  ASSERT_EQ(surface->DrawTextAt(2, 2, kColour, "H"), 0);
+  int plain = Bottom(Drawn());
+  EXPECT_LT(plain, 2 + 16);
+
+  FillRaw(surface.get(), kBackground);
+  ASSERT_TRUE(surface->GetDC());
+  EXPECT_EQ(surface->SetFont(), 0);
+  EXPECT_EQ(surface->DrawTextAt(2, 2, kColour, "H"), 0);
+  EXPECT_EQ(surface->GetDCCount(), 1);
+  // The font is in use: it cannot be replaced now.
+  EXPECT_EQ(surface->SelectFont("DejaVu Sans", 0, 20, FW_NORMAL), -1);
+  char name[256];
+  EXPECT_STREQ(surface->GetFontName(name), "DejaVu Sans");
+  surface->ReleaseDC();
+  EXPECT_GT(Bottom(Drawn()), 2 + 30);
+}
+
+TEST_F(Text, SelectFontReplacesTheOldFont) {
+  const int before = zarn::testing::GdiObjectCount();
+  char name[256];
+  ASSERT_EQ(surface->SelectFont("DejaVu Sans", 0, 20, FW_NORMAL), 0);
+  ASSERT_EQ(surface->SelectFont("DejaVu Serif", 8, 14, FW_BOLD), 0);
+  EXPECT_STREQ(surface->GetFontName(name), "DejaVu Serif");
+  EXPECT_EQ(zarn::testing::GdiObjectCount(), before + 1);
+
+  // No face: the default face, no name.
+  ASSERT_EQ(surface->SelectFont(nullptr, 0, 0, 0), 0);
+  EXPECT_STREQ(surface->GetFontName(name), "");
+  EXPECT_EQ(zarn::testing::GdiObjectCount(), before + 1);
+
+  std::string longFace(300, 'f');
+  ASSERT_EQ(surface->SelectFont(longFace.c_str(), 0, 0, 0), 0);
+  EXPECT_EQ(std::string(surface->GetFontName(name)), longFace.substr(0, 255));
+
+  zarn::testing::ArmFault("gdi.CreateFont");
+  EXPECT_EQ(surface->SelectFont("DejaVu Sans", 0, 20, 0), -2);
+  EXPECT_STREQ(surface->GetFontName(name), "");
+  EXPECT_EQ(zarn::testing::GdiObjectCount(), before);
+  // Without a font there is nothing to select.
+  EXPECT_EQ(surface->SetFont(), -1);
+  EXPECT_EQ(surface->GetDCCount(), 0);
+}
+
+}  // namespace
+}  // namespace extra_test
