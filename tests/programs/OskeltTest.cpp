@@ -1,0 +1,94 @@
+// oskelt on the headless host: the world scrolls without end, and across the seam the map's
+// first columns follow its last ones with no gap.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GameRun.h"
+#include "MapScene.h"
+
+namespace {
+
+struct Shown {
+  long frame;
+  int posX;
+};
+
+struct RunCase {
+  const char* name;
+  const char* script;
+  long frames;
+  long every;
+  std::vector<Shown> shown;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Scratch(const std::string& name) { return ::testing::TempDir() + "oskelt-" + name; }
+
+class OskeltRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(OskeltRun, WrapsRoundTheWorld) {
+  const RunCase& c = GetParam();
+  map_scene::MapFile map;
+  ASSERT_TRUE(map_scene::ReadMap(GAME_DATA "/karta.map", &map));
+  ASSERT_EQ(map.cols * 32, 2048);  // the world's width, as the cases below expect
+  map_scene::Sheet tiles;
+  ASSERT_TRUE(tiles.Load(GAME_DATA "/bitar.bmp", 32, 32, 30));
+  game_run::Options options;
+  options.frames = c.frames;
+  options.captureEvery = c.every;
+  options.script = c.script;
+  game_run::Result run = game_run::Run(GAME_EXE, GAME_DATA, options, Scratch(c.name));
+  EXPECT_EQ(run.exitStatus, 0);
+  for (const Shown& s : c.shown) {
+    game_run::Picture frame;
+    ASSERT_TRUE(run.Frame(s.frame, &frame)) << "frame " << s.frame;
+    map_scene::Scene scene;
+    scene.DrawMap(map, tiles, s.posX, 0);
+    std::string where;
+    EXPECT_EQ(scene.Differences(frame, &where), 0) << "frame " << s.frame << ":" << where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OskeltRun,
+    ::testing::Values(RunCase{"StartsAtTheMapsStart", "", 2, 1, {{1, 0}, {2, 0}}},
+                      // Left from 0 goes on at the end (2045, then 2042 in the release frame);
+                      // right from there passes the end at frame 7 and goes on from 0.
+                      RunCase{
+                          "AcrossTheSeamBothWays",
+                          "0 down Left\n1 up Left\n5 down Right\n",
+                          20,
+                          1,
+                          {{1, 2045}, {2, 2042}, {5, 2042}, {6, 2045}, {7, 0}, {8, 3}, {20, 39}}},
+                      // Right for more than a lap: 3 n pixels modulo the width.
+                      RunCase{"RightForALap", "0 down Right\n", 700, 100, {{300, 900}, {700, 52}}}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// Without its map or its tiles the screen stays black whatever the keys do.
+TEST(Oskelt, RunsBlackWithoutItsFiles) {
+  for (const char* missing : {"karta.map", "bitar.bmp"}) {
+    const std::string name = std::string("no-") + missing;
+    const std::string work = Scratch(name) + "-work";
+    std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
+    for (const char* file : {"bitar.bmp", "karta.map"})
+      if (file != std::string(missing))
+        std::system(("cp '" GAME_DATA "/" + std::string(file) + "' '" + work + "/'").c_str());
+    game_run::Options options;
+    options.frames = 20;
+    options.captureEvery = 10;
+    options.script = "0 down Left\n10 up Left\n11 down Right\n";
+    game_run::Result run = game_run::Run(GAME_EXE, work, options, Scratch(name));
+    EXPECT_EQ(run.exitStatus, 0) << missing;
+    for (long n : {10, 20}) {
+      game_run::Picture frame;
+      ASSERT_TRUE(run.Frame(n, &frame)) << missing;
+      EXPECT_EQ(map_scene::Scene().Differences(frame), 0) << missing << " frame " << n;
+    }
+  }
+}
+
+}  // namespace

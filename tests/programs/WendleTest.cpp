@@ -1,0 +1,127 @@
+// wendle on the headless host: the arrows scroll the world under the sprite, which stays at
+// its map place (580, 364); every checked frame must equal the world drawn at the expected
+// scroll position with the sprite over it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GameRun.h"
+#include "MapScene.h"
+
+namespace {
+
+struct Shown {
+  long frame;
+  int posX;
+};
+
+struct RunCase {
+  const char* name;
+  const char* script;
+  long frames;
+  long every;
+  std::vector<Shown> shown;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Scratch(const std::string& name) { return ::testing::TempDir() + "wendle-" + name; }
+
+class WendleRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(WendleRun, ScrollsTheWorldUnderTheSprite) {
+  const RunCase& c = GetParam();
+  map_scene::MapFile map;
+  ASSERT_TRUE(map_scene::ReadMap(GAME_DATA "/karta.map", &map));
+  ASSERT_EQ(map.cols * 32 - 640, 2560);  // the scroll's right end, as the cases below expect
+  map_scene::Sheet tiles, jumper;
+  ASSERT_TRUE(tiles.Load(GAME_DATA "/bitar.bmp", 32, 32, 30));
+  ASSERT_TRUE(jumper.Load(GAME_DATA "/jumper.bmp", 46, 52, 3));
+  game_run::Options options;
+  options.frames = c.frames;
+  options.captureEvery = c.every;
+  options.script = c.script;
+  game_run::Result run = game_run::Run(GAME_EXE, GAME_DATA, options, Scratch(c.name));
+  EXPECT_EQ(run.exitStatus, 0);
+  for (const Shown& s : c.shown) {
+    game_run::Picture frame;
+    ASSERT_TRUE(run.Frame(s.frame, &frame)) << "frame " << s.frame;
+    map_scene::Scene scene;
+    scene.DrawMap(map, tiles, s.posX, 0);
+    scene.DrawBlock(jumper, 0, 580 - s.posX, 364);
+    std::string where;
+    EXPECT_EQ(scene.Differences(frame, &where), 0) << "frame " << s.frame << ":" << where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, WendleRun,
+    ::testing::Values(
+        RunCase{"StandsAtTheStart", "", 2, 1, {{1, 0}, {2, 0}}},
+        // Right from frame 1: 3 a frame up to the end (2560, frame 854), where it stays; with
+        // both arrows down the scrolls cancel there; then left alone takes it back.
+        RunCase{"RightToTheEndThenBoth",
+                "0 down Right\n860 down Left\n870 up Right\n",
+                880,
+                10,
+                {{10, 30}, {100, 300}, {850, 2550}, {860, 2560}, {870, 2560}, {880, 2533}}},
+        // Left stops at 0; back from 90 the sprite returns to (580, 364).
+        RunCase{"LeftStopsAtTheStart",
+                "0 down Left\n5 up Left\n10 down Right\n39 up Right\n50 down Left\n",
+                90,
+                10,
+                {{10, 0}, {40, 90}, {50, 90}, {60, 60}, {80, 0}, {90, 0}}},
+        // At 0 the left scroll is clamped and the right one is not: both arrows give 3.
+        RunCase{"BothArrowsAtTheStart", "0 down Left\n0 down Right\n", 20, 10, {{10, 3}, {20, 3}}}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+struct MissingCase {
+  const char* name;
+  const char* missing;
+  bool mapShown, spriteShown;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class WendleMissing : public ::testing::TestWithParam<MissingCase> {};
+
+// Without its world (or the world's tile size) the view cannot scroll and the sprite stays at
+// (580, 364) on black, the right arrow held or not.
+TEST_P(WendleMissing, RunsWithoutAFile) {
+  const MissingCase& c = GetParam();
+  const std::string work = Scratch(c.name) + "-work";
+  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
+  for (const char* file : {"bitar.bmp", "jumper.bmp", "karta.map"})
+    if (file != std::string(c.missing))
+      std::system(("cp '" GAME_DATA "/" + std::string(file) + "' '" + work + "/'").c_str());
+  game_run::Options options;
+  options.frames = 10;
+  options.captureEvery = 10;
+  options.script = "0 down Right\n";
+  game_run::Result run = game_run::Run(GAME_EXE, work, options, Scratch(c.name));
+  EXPECT_EQ(run.exitStatus, 0);
+  game_run::Picture frame;
+  ASSERT_TRUE(run.Frame(10, &frame));
+  map_scene::MapFile map;
+  ASSERT_TRUE(map_scene::ReadMap(GAME_DATA "/karta.map", &map));
+  map_scene::Sheet tiles, jumper;
+  ASSERT_TRUE(tiles.Load(GAME_DATA "/bitar.bmp", 32, 32, 30));
+  ASSERT_TRUE(jumper.Load(GAME_DATA "/jumper.bmp", 46, 52, 3));
+  map_scene::Scene scene;
+  if (c.mapShown) scene.DrawMap(map, tiles, 30, 0);
+  if (c.spriteShown) scene.DrawBlock(jumper, 0, c.mapShown ? 550 : 580, 364);
+  std::string where;
+  EXPECT_EQ(scene.Differences(frame, &where), 0) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WendleMissing,
+                         ::testing::Values(MissingCase{"NoMap", "karta.map", false, true},
+                                           MissingCase{"NoTiles", "bitar.bmp", false, true},
+                                           MissingCase{"NoSprite", "jumper.bmp", true, false}),
+                         [](const ::testing::TestParamInfo<MissingCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
