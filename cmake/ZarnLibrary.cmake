@@ -1,8 +1,13 @@
-# zarn_library(<name> DIR <folder> [PUBLIC_INCLUDE <dir>] [PRIVATE_INCLUDE <dirs...>] DEPS <libs...>)
-# A static library of every .cpp file in a folder (new files are picked up by themselves).
+# zarn_library(<name> DIR <folders...> [PUBLIC_INCLUDE <dir>] [PRIVATE_INCLUDE <dirs...>]
+#              DEPS <libs...>)
+# A static library of every .cpp file in its folders (new files are picked up by themselves).
 function(zarn_library name)
-  cmake_parse_arguments(ARG "" "DIR" "PUBLIC_INCLUDE;PRIVATE_INCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DIR;PUBLIC_INCLUDE;PRIVATE_INCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(sources "")
+  foreach(dir ${ARG_DIR})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   if(NOT sources)
     # Nothing built here yet: an empty library keeps the dependency graph whole.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

@@ -1,6 +1,10 @@
 # Shared by the real-window checks: starts a private Xvfb and stops it on exit.
 # Exits with 77 (skipped) when Xvfb or xdotool is missing.
 
+# The desktop's own libraries leak and are unloaded before a leak check could name them;
+# leaks are checked on the headless host instead.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 need() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
