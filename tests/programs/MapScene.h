@@ -1,6 +1,6 @@
-// What a tile-map game should show, worked out from its data files alone: a 640 x 480 frame
-// of 5-6-5 values with the map drawn through its sheet (wrapping, colour-keyed) at a scroll
-// position and sprite frames over it. Shared by the tile-map games' end-to-end tests.
+// What a game should show, worked out from its data files alone: a 640 x 480 frame of 5-6-5
+// values with a tile map drawn through its sheet (wrapping, colour-keyed) at a scroll position
+// and sprite frames over it. Shared by the end-to-end tests of the tile-map games and luvo.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +85,7 @@ struct Sheet {
 
 class Scene {
  public:
-  Scene() : pixels_(640 * 480, 0) {}
+  explicit Scene(uint16_t background = 0) : pixels_(640 * 480, background) {}
 
   // The map's cells from the scroll position on, repeating in both directions; values 1 to
   // the block count - 1 are drawn.

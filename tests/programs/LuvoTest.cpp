@@ -1,0 +1,319 @@
+// luvo: the program's frames show its four animals on white, and its sounds, heard through the
+// headless audio device with the program's own code run frame by frame in this process,
+// start exactly at the frame of a number key's press.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameRun.h"
+#include "MapScene.h"
+#include "platform/testing.h"
+#include "shell.h"
+
+namespace {
+
+// The animals in the order they are drawn: picture, frame height, place.
+struct Animal {
+  const char* picture;
+  int height, x, y;
+};
+const Animal kAnimals[] = {{"f\xE5gel.bmp", 164, 80, 50},
+                           {"lejon.bmp", 188, 330, 50},
+                           {"elefant.bmp", 192, 80, 250},
+                           {"bl\xE4"
+                            "ckfisk.bmp",
+                            200, 330, 250}};
+const char* const kSounds[] = {"f\xE5gel.wav", "lejon.wav", "elefant.wav", "plask.wav"};
+
+// Bytes of sample data in a WAV file: the size of its "data" chunk.
+size_t DataBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = 12; at + 8 <= b.size(); at += 8 + game_run::Le32(b, at + 4))
+    if (std::string(b.begin() + at, b.begin() + at + 4) == "data") return game_run::Le32(b, at + 4);
+  return 0;
+}
+
+std::string Scratch(const std::string& name) { return ::testing::TempDir() + "luvo-" + name; }
+
+// A folder with the game's files except those named.
+std::string FolderWithout(const std::string& name, const std::set<std::string>& missing) {
+  namespace fs = std::filesystem;
+  const std::string work = Scratch(name) + "-work";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  for (const fs::directory_entry& e : fs::directory_iterator(GAME_DATA))
+    if (!missing.count(e.path().filename().string()))
+      fs::copy_file(e.path(), work / e.path().filename());
+  return work;
+}
+
+// ---------------------------------------------------------------------------------------
+// The executable as a user starts it: what it shows.
+
+map_scene::Scene Expected(const std::set<std::string>& missing) {
+  map_scene::Scene scene(0xFFFF);
+  for (const Animal& a : kAnimals) {
+    if (missing.count(a.picture)) continue;
+    map_scene::Sheet sheet;
+    EXPECT_TRUE(sheet.Load(std::string(GAME_DATA) + "/" + a.picture, 200, a.height, 1));
+    scene.DrawBlock(sheet, 0, a.x, a.y);
+  }
+  return scene;
+}
+
+TEST(Luvo, ShowsTheFourAnimalsOnWhiteWhateverTheKeys) {
+  game_run::Options options;
+  options.frames = 12;
+  options.script = "2 down 1\n2 down 2\n4 down 3\n5 up 1\n6 down 4\n8 down Kp1\n";
+  game_run::Result run = game_run::Run(GAME_EXE, GAME_DATA, options, Scratch("shown"));
+  EXPECT_EQ(run.exitStatus, 0);
+  ASSERT_EQ(run.captured, 12);
+  const map_scene::Scene scene = Expected({});
+  for (long n : {1, 3, 12}) {
+    game_run::Picture frame;
+    ASSERT_TRUE(run.Frame(n, &frame));
+    std::string where;
+    EXPECT_EQ(scene.Differences(frame, &where), 0) << "frame " << n << ":" << where;
+  }
+}
+
+struct MissingCase {
+  const char* name;
+  std::set<std::string> missing;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class LuvoMissing : public ::testing::TestWithParam<MissingCase> {};
+
+// A missing picture leaves white where its animal was; the keys of the missing sounds play
+// nothing, and nothing fails.
+TEST_P(LuvoMissing, DrawsWhatItHas) {
+  const MissingCase& c = GetParam();
+  const std::string work = FolderWithout(c.name, c.missing);
+  game_run::Options options;
+  options.frames = 6;
+  options.captureEvery = 6;
+  options.script = "1 press 1\n2 press 2\n3 press 3\n4 press 4\n";
+  game_run::Result run = game_run::Run(GAME_EXE, work, options, Scratch(c.name));
+  EXPECT_EQ(run.exitStatus, 0);
+  game_run::Picture frame;
+  ASSERT_TRUE(run.Frame(6, &frame));
+  std::string where;
+  EXPECT_EQ(Expected(c.missing).Differences(frame, &where), 0) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LuvoMissing,
+    ::testing::Values(MissingCase{"NoBird", {"f\xE5gel.bmp"}},
+                      MissingCase{"NoOctopusNoSplash",
+                                  {"bl\xE4"
+                                   "ckfisk.bmp",
+                                   "plask.wav"}},
+                      MissingCase{"NoSounds",
+                                  {"f\xE5gel.wav", "lejon.wav", "elefant.wav", "plask.wav"}},
+                      MissingCase{"Nothing",
+                                  {"f\xE5gel.bmp", "lejon.bmp", "elefant.bmp",
+                                   "bl\xE4"
+                                   "ckfisk.bmp",
+                                   "f\xE5gel.wav", "lejon.wav", "elefant.wav", "plask.wav"}}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// The program's code run here, frame by frame as the shell's loop runs it, with the audio the
+// headless device plays taken before each frame: a sound started in a frame begins with the
+// first audio frame rendered after that frame's input.
+
+using Stream = std::vector<int16_t>;  // interleaved stereo
+
+class Session {
+ public:
+  explicit Session(const std::string& folder) {
+    char here[4096];
+    home_ = getcwd(here, sizeof here) ? here : "/";
+    EXPECT_EQ(chdir(folder.c_str()), 0);
+    zarn::testing::UseHeadless();
+    EXPECT_TRUE(InitApplication(GetModuleHandleA(nullptr), SW_SHOWDEFAULT));
+    Pump();
+    Input.Update();  // forgets the keys of an earlier session
+    Input.Update();
+    Take();
+    audio_.clear();
+  }
+  ~Session() {
+    PostMessageA(MainWindow, WM_CLOSE, 0, 0);
+    Pump();
+    if (chdir(home_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << home_;
+  }
+
+  // One frame with exactly these keys down; the audio frame at which its input runs.
+  size_t Frame(const std::set<std::string>& keys = {}) {
+    for (const std::string& k : held_)
+      if (!keys.count(k)) zarn::testing::QueueKey(zarn::testing::ScanCodeOfName(k), false);
+    for (const std::string& k : keys)
+      if (!held_.count(k)) zarn::testing::QueueKey(zarn::testing::ScanCodeOfName(k), true);
+    held_ = keys;
+    Pump();
+    Take();
+    const size_t at = audio_.size() / 2;
+    HandleInput();
+    UpdateGame();
+    DrawGame();
+    return at;
+  }
+  // Runs to frame `last` (the first frame is 1) with the keys of each frame; the audio frame
+  // of every frame's input.
+  std::vector<size_t> Run(long last, const std::map<long, std::set<std::string>>& keys) {
+    std::vector<size_t> at{0};
+    for (long n = 1; n <= last; ++n) {
+      auto k = keys.find(n);
+      at.push_back(Frame(k == keys.end() ? std::set<std::string>{} : k->second));
+    }
+    Take();
+    return at;
+  }
+  const Stream& Audio() const { return audio_; }
+
+ private:
+  void Take() {
+    Stream more = zarn::testing::TakeAudio();
+    audio_.insert(audio_.end(), more.begin(), more.end());
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!GetMessageA(&msg, nullptr, 0, 0)) return;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+
+  std::string home_;
+  std::set<std::string> held_;
+  Stream audio_;
+};
+
+bool Silent(const Stream& s, size_t fromFrame, size_t toFrame) {
+  for (size_t i = 2 * fromFrame; i < 2 * toFrame && i < s.size(); ++i)
+    if (s[i] != 0) return false;
+  return true;
+}
+
+// One play: the sound `sound` (as heard alone from its start) from audio frame `at`, on
+// voice `voice` of its key; a later play on the same voice cuts it off.
+struct Play {
+  const Stream* sound;
+  size_t at;
+  int key, voice;
+};
+
+Stream Mix(size_t frames, const std::vector<Play>& plays) {
+  std::vector<int32_t> sum(2 * frames, 0);
+  for (size_t p = 0; p < plays.size(); ++p) {
+    size_t end = frames;
+    for (size_t q = p + 1; q < plays.size(); ++q)
+      if (plays[q].key == plays[p].key && plays[q].voice == plays[p].voice) {
+        end = std::min(end, plays[q].at);
+        break;
+      }
+    const Stream& s = *plays[p].sound;
+    for (size_t f = plays[p].at; f < end && 2 * (f - plays[p].at) + 1 < s.size(); ++f) {
+      sum[2 * f] += s[2 * (f - plays[p].at)];
+      sum[2 * f + 1] += s[2 * (f - plays[p].at) + 1];
+    }
+  }
+  Stream out(sum.size());
+  for (size_t i = 0; i < sum.size(); ++i)
+    out[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
+  return out;
+}
+
+class LuvoSound : public ::testing::Test {
+ protected:
+  // Each animal's sound heard alone: key tapped in frame 2, the audio from that frame's input.
+  static void SetUpTestSuite() {
+    const char* keys[] = {"1", "2", "3", "4"};
+    for (int i = 0; i < 4; ++i) {
+      Session game(GAME_DATA);
+      std::vector<size_t> at = game.Run(110, {{2, {keys[i]}}});
+      alone_[i].assign(game.Audio().begin() + 2 * at[2], game.Audio().end());
+      before_[i] = Silent(game.Audio(), 0, at[2]);
+    }
+  }
+  static Stream alone_[4];
+  static bool before_[4];
+};
+
+Stream LuvoSound::alone_[4];
+bool LuvoSound::before_[4];
+
+TEST_F(LuvoSound, EachKeyPlaysItsAnimalOnceToTheEnd) {
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(kSounds[i]);
+    EXPECT_TRUE(before_[i]);
+    // Sounding from the press on, then silent once the sample is over (output at twice the
+    // files' 22050 frames a second).
+    const size_t frames = alone_[i].size() / 2;
+    const size_t length = DataBytes(std::string(GAME_DATA) + "/" + kSounds[i]);
+    ASSERT_GT(frames, length + 100);
+    size_t last = frames;
+    while (last > 0 && alone_[i][2 * last - 2] == 0 && alone_[i][2 * last - 1] == 0) --last;
+    EXPECT_FALSE(Silent(alone_[i], 0, 200));
+    EXPECT_GT(last, length * 9 / 10);
+    EXPECT_LE(last, length + 2);
+  }
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) EXPECT_NE(alone_[i], alone_[j]) << i << " " << j;
+}
+
+TEST_F(LuvoSound, HoldingAKeyPlaysOnce) {
+  Session game(GAME_DATA);
+  std::map<long, std::set<std::string>> keys;
+  for (long n = 2; n < 40; ++n) keys[n] = {"1"};
+  std::vector<size_t> at = game.Run(110, keys);
+  EXPECT_EQ(game.Audio(), Mix(game.Audio().size() / 2, {{&alone_[0], at[2], 1, 0}}));
+}
+
+// Three voices: presses in frames 2, 7 and 12 sound together; the fourth, in frame 17, takes
+// the first voice back and restarts it.
+TEST_F(LuvoSound, RepeatedPressesOverlapOnThreeVoices) {
+  Session game(GAME_DATA);
+  std::vector<size_t> at = game.Run(110, {{2, {"1"}}, {7, {"1"}}, {12, {"1"}}, {17, {"1"}}});
+  const Stream& bird = alone_[0];
+  EXPECT_EQ(game.Audio(), Mix(game.Audio().size() / 2, {{&bird, at[2], 1, 0},
+                                                        {&bird, at[7], 1, 1},
+                                                        {&bird, at[12], 1, 2},
+                                                        {&bird, at[17], 1, 0}}));
+}
+
+TEST_F(LuvoSound, AllFourKeysInOneFrameStartTogether) {
+  Session game(GAME_DATA);
+  std::vector<size_t> at = game.Run(110, {{3, {"1", "2", "3", "4"}}});
+  std::vector<Play> plays;
+  for (int i = 0; i < 4; ++i) plays.push_back({&alone_[i], at[3], i + 1, 0});
+  EXPECT_EQ(game.Audio(), Mix(game.Audio().size() / 2, plays));
+}
+
+TEST_F(LuvoSound, KeypadDigitsAndOtherKeysPlayNothing) {
+  Session game(GAME_DATA);
+  game.Run(40, {{2, {"Kp1", "Kp2"}}, {5, {"Kp3", "Kp4"}}, {8, {"5", "Space"}}, {11, {"q"}}});
+  EXPECT_TRUE(Silent(game.Audio(), 0, game.Audio().size() / 2));
+}
+
+TEST_F(LuvoSound, AMissingSoundLeavesOnlyItsKeySilent) {
+  Session game(FolderWithout("no-lion", {"lejon.wav"}));
+  std::vector<size_t> at = game.Run(110, {{2, {"2"}}, {4, {"1"}}});
+  EXPECT_EQ(game.Audio(), Mix(game.Audio().size() / 2, {{&alone_[0], at[4], 1, 0}}));
+}
+
+}  // namespace
