@@ -1,0 +1,151 @@
+// Runs a game's own code inside the test on the headless host: the shell's start-up, the
+// frame hooks one frame at a time with chosen keys held, and the window's close. The game
+// reads its files by bare name, so each run works in a folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameRun.h"
+#include "platform/testing.h"
+#include "shell.h"
+
+namespace in_process {
+
+using game_run::Picture;
+
+// The 24-bit colour that every picture conversion turns back into exactly this 5-6-5 value.
+inline uint32_t From565(uint16_t c) {
+  uint32_t r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+  return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+inline Picture Solid(int w, int h, uint32_t rgb) {
+  Picture p;
+  p.width = w;
+  p.height = h;
+  p.rgb.assign(static_cast<size_t>(w) * h, rgb);
+  return p;
+}
+
+inline void FillRect(Picture* p, int x1, int y1, int x2, int y2, uint32_t rgb) {
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) p->rgb[static_cast<size_t>(y) * p->width + x] = rgb;
+}
+
+// A fresh folder; files are copied from the game's data folder or written by the test.
+class Folder {
+ public:
+  explicit Folder(const std::string& name) : path_(::testing::TempDir() + name) {
+    std::system(("rm -rf '" + path_ + "' && mkdir -p '" + path_ + "'").c_str());
+  }
+  const std::string& Path() const { return path_; }
+  void Copy(const std::string& dataDir, const char* file) const {
+    std::system(("cp '" + dataDir + "/" + file + "' '" + path_ + "/'").c_str());
+  }
+  void Write(const char* file, const Picture& picture) const {
+    ASSERT_TRUE(game_run::WriteBmp24(path_ + "/" + file, picture));
+  }
+
+ private:
+  std::string path_;
+};
+
+// Where the box of pixels that differ from the background lies.
+struct Box {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;  // edges included
+  bool Empty() const { return left > right; }
+  double CentreX() const { return (left + right) / 2.0; }
+  double CentreY() const { return (top + bottom) / 2.0; }
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+// Compares 5-6-5 values inside [x1, x2) x [y1, y2).
+inline Box Differences(const Picture& frame, const Picture& background, int x1, int y1, int x2,
+                       int y2) {
+  Box box;
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x)
+      if (frame.At565(x, y) != background.At565(x, y)) {
+        if (x < box.left) box.left = x;
+        if (x > box.right) box.right = x;
+        if (y < box.top) box.top = y;
+        if (y > box.bottom) box.bottom = y;
+      }
+  return box;
+}
+
+class Game {
+ public:
+  // Starts the program in `folder` as the shell does; keys held by earlier runs in this
+  // process are forgotten first.
+  void Start(const Folder& folder,
+             zarn::testing::HeadlessConfig config = zarn::testing::HeadlessConfig()) {
+    char here[4096];
+    home_ = getcwd(here, sizeof here) ? here : "/";
+    ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+    zarn::testing::UseHeadless(config);
+    held_.clear();
+    ASSERT_TRUE(InitApplication(GetModuleHandleA(nullptr), SW_SHOWDEFAULT));
+    Pump();
+    Input.Update();
+    Input.Update();
+    running_ = true;
+  }
+
+  // One frame as the loop runs it, with exactly these keys down on the machine.
+  void Frame(std::set<std::string> keys = {}) {
+    for (const std::string& k : held_)
+      if (!keys.count(k)) zarn::testing::QueueKey(zarn::testing::ScanCodeOfName(k), false);
+    for (const std::string& k : keys)
+      if (!held_.count(k)) zarn::testing::QueueKey(zarn::testing::ScanCodeOfName(k), true);
+    held_ = keys;
+    Pump();
+    HandleInput();
+    UpdateGame();
+    DrawGame();
+  }
+  void Frames(int n, const std::set<std::string>& keys = {}) {
+    for (int i = 0; i < n; ++i) Frame(keys);
+  }
+
+  // Closes the window the normal way; the game shuts down on its destruction.
+  void Stop() {
+    if (!running_) return;
+    running_ = false;
+    PostMessageA(MainWindow, WM_CLOSE, 0, 0);
+    Pump();
+    if (chdir(home_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << home_;
+  }
+  ~Game() { Stop(); }
+
+  static Picture Shown() {
+    Picture p;
+    p.rgb = zarn::testing::LastFrame(&p.width, &p.height);
+    return p;
+  }
+
+ private:
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!GetMessageA(&msg, nullptr, 0, 0)) return;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+
+  std::set<std::string> held_;
+  std::string home_;
+  bool running_ = false;
+};
+
+}  // namespace in_process
