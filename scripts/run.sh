@@ -3,7 +3,7 @@
 # Usage: scripts/run.sh <program>
 set -euo pipefail
 cd "$(dirname "$0")/.."
-programs=(dovet norvane brannic wendle oskelt luvo)
+programs=(dovet norvane brannic wendle oskelt luvo tarnok vorrel tamble)
 
 usage() {
   echo "usage: scripts/run.sh <program>"
