@@ -465,9 +465,6 @@ TEST_F(VorrelTest, RacesFiveLapsRoundItsTrack) {
   char time[32];
   std::snprintf(time, sizeof time, "Tid: %.1f", ElapsedMs / 1000.0);
   EXPECT_EQ(TextDifferences(inside, "Varv: 5/5", time), 0);
-  std::printf("finished after %d frames, laps at", frame);
-  for (int f : laps) std::printf(" %d", f);
-  std::printf("\n");
 
   game_run::Options options;
   options.frames = frame + 30;
