@@ -10,6 +10,7 @@
 
 #include "Climb.h"
 #include "GameRun.h"
+#include "GameSession.h"
 #include "MapScene.h"
 #include "platform/testing.h"
 #include "zarn.h"
@@ -572,5 +573,48 @@ INSTANTIATE_TEST_SUITE_P(Files, BrannicMissing,
                          [](const ::testing::TestParamInfo<MissingCase>& info) {
                            return info.param.name;
                          });
+
+// A map shallower than where the view starts (480) reads no cell outside itself; the robot
+// stands on its last row, which the hit tests reach for every row below it.
+TEST(Brannic, RunsOnAShallowMap) {
+  const std::string work = Scratch("shallow") + "-work";
+  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
+  for (const char* file : {"bitar.bmp", "robot.bmp"})
+    std::system(("cp '" GAME_DATA "/" + std::string(file) + "' '" + work + "/'").c_str());
+  MapFile map = map_scene::EmptyMap(40, 20);
+  for (int col = 0; col < 40; ++col) map.Set(col, 19, 4);
+  ASSERT_TRUE(map_scene::WriteMap(work + "/karta.map", map));
+  game_run::Options options;
+  options.frames = 30;
+  options.captureEvery = 30;
+  game_run::Result run = game_run::Run(GAME_EXE, work, options, Scratch("shallow"));
+  EXPECT_EQ(run.exitStatus, 0);
+  game_run::Picture frame;
+  ASSERT_TRUE(run.Frame(30, &frame));
+  // The robot's box shows the robot standing at 870 over black (rows 3 to 6 come round there).
+  map_scene::Sheet robot;
+  ASSERT_TRUE(robot.Load(GAME_DATA "/robot.bmp", 50, 58, 6));
+  int wrong = 0;
+  for (int v = 0; v < 58; ++v)
+    for (int u = 0; u < 50; ++u) {
+      uint16_t p = 0;
+      const uint16_t want = robot.Pixel(0, u, v, &p) ? p : 0;
+      wrong += frame.At565(50 + u, 390 + v) != want;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Without a display (its mode refused, or no back buffer) the program runs its frames with
+// the keys doing their work and closes cleanly, presenting nothing.
+TEST(BrannicDisplay, RunsWithoutADisplay) {
+  for (const char* site : {"ddraw.SetDisplayMode", "ddraw.GetAttachedSurface"}) {
+    SCOPED_TRACE(site);
+    {
+      game_session::Session game(GAME_DATA, [site] { zarn::testing::ArmFault(site); });
+      game.Run(30, {{2, {"Right"}}, {3, {"Right", "Space"}}, {4, {"Space"}}, {9, {"Left"}}});
+    }
+    EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
+  }
+}
 
 }  // namespace

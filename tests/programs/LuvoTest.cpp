@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "GameSession.h"
 #include "MapScene.h"
-#include "platform/testing.h"
-#include "shell.h"
 
 namespace {
 
@@ -134,74 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 // headless device plays taken before each frame: a sound started in a frame begins with the
 // first audio frame rendered after that frame's input.
 
-using Stream = std::vector<int16_t>;  // interleaved stereo
-
-class Session {
- public:
-  explicit Session(const std::string& folder) {
-    char here[4096];
-    home_ = getcwd(here, sizeof here) ? here : "/";
-    EXPECT_EQ(chdir(folder.c_str()), 0);
-    zarn::testing::UseHeadless();
-    EXPECT_TRUE(InitApplication(GetModuleHandleA(nullptr), SW_SHOWDEFAULT));
-    Pump();
-    Input.Update();  // forgets the keys of an earlier session
-    Input.Update();
-    Take();
-    audio_.clear();
-  }
-  ~Session() {
-    PostMessageA(MainWindow, WM_CLOSE, 0, 0);
-    Pump();
-    if (chdir(home_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << home_;
-  }
-
-  // One frame with exactly these keys down; the audio frame at which its input runs.
-  size_t Frame(const std::set<std::string>& keys = {}) {
-    for (const std::string& k : held_)
-      if (!keys.count(k)) zarn::testing::QueueKey(zarn::testing::ScanCodeOfName(k), false);
-    for (const std::string& k : keys)
-      if (!held_.count(k)) zarn::testing::QueueKey(zarn::testing::ScanCodeOfName(k), true);
-    held_ = keys;
-    Pump();
-    Take();
-    const size_t at = audio_.size() / 2;
-    HandleInput();
-    UpdateGame();
-    DrawGame();
-    return at;
-  }
-  // Runs to frame `last` (the first frame is 1) with the keys of each frame; the audio frame
-  // of every frame's input.
-  std::vector<size_t> Run(long last, const std::map<long, std::set<std::string>>& keys) {
-    std::vector<size_t> at{0};
-    for (long n = 1; n <= last; ++n) {
-      auto k = keys.find(n);
-      at.push_back(Frame(k == keys.end() ? std::set<std::string>{} : k->second));
-    }
-    Take();
-    return at;
-  }
-  const Stream& Audio() const { return audio_; }
-
- private:
-  void Take() {
-    Stream more = zarn::testing::TakeAudio();
-    audio_.insert(audio_.end(), more.begin(), more.end());
-  }
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (!GetMessageA(&msg, nullptr, 0, 0)) return;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-
-  std::string home_;
-  std::set<std::string> held_;
-  Stream audio_;
-};
+using game_session::Session;
+using game_session::Stream;
 
 bool Silent(const Stream& s, size_t fromFrame, size_t toFrame) {
   for (size_t i = 2 * fromFrame; i < 2 * toFrame && i < s.size(); ++i)
@@ -314,6 +247,19 @@ TEST_F(LuvoSound, AMissingSoundLeavesOnlyItsKeySilent) {
   Session game(FolderWithout("no-lion", {"lejon.wav"}));
   std::vector<size_t> at = game.Run(110, {{2, {"2"}}, {4, {"1"}}});
   EXPECT_EQ(game.Audio(), Mix(game.Audio().size() / 2, {{&alone_[0], at[4], 1, 0}}));
+}
+
+// Without a display (its mode refused, or no back buffer) the program runs its frames with
+// the keys doing their work and closes cleanly, presenting nothing.
+TEST(LuvoDisplay, RunsWithoutADisplay) {
+  for (const char* site : {"ddraw.SetDisplayMode", "ddraw.GetAttachedSurface"}) {
+    SCOPED_TRACE(site);
+    {
+      game_session::Session game(GAME_DATA, [site] { zarn::testing::ArmFault(site); });
+      game.Run(30, {{2, {"1"}}, {5, {"2", "3", "4"}}});
+    }
+    EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
+  }
 }
 
 }  // namespace

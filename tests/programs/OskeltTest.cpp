@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "GameSession.h"
 #include "MapScene.h"
 
 namespace {
@@ -88,6 +89,19 @@ TEST(Oskelt, RunsBlackWithoutItsFiles) {
       ASSERT_TRUE(run.Frame(n, &frame)) << missing;
       EXPECT_EQ(map_scene::Scene().Differences(frame), 0) << missing << " frame " << n;
     }
+  }
+}
+
+// Without a display (its mode refused, or no back buffer) the program runs its frames with
+// the keys doing their work and closes cleanly, presenting nothing.
+TEST(OskeltDisplay, RunsWithoutADisplay) {
+  for (const char* site : {"ddraw.SetDisplayMode", "ddraw.GetAttachedSurface"}) {
+    SCOPED_TRACE(site);
+    {
+      game_session::Session game(GAME_DATA, [site] { zarn::testing::ArmFault(site); });
+      game.Run(30, {{2, {"Left"}}, {3, {"Left"}}, {9, {"Right"}}});
+    }
+    EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "GameSession.h"
 #include "MapScene.h"
 
 namespace {
@@ -123,5 +124,18 @@ INSTANTIATE_TEST_SUITE_P(Files, WendleMissing,
                          [](const ::testing::TestParamInfo<MissingCase>& info) {
                            return info.param.name;
                          });
+
+// Without a display (its mode refused, or no back buffer) the program runs its frames with
+// the keys doing their work and closes cleanly, presenting nothing.
+TEST(WendleDisplay, RunsWithoutADisplay) {
+  for (const char* site : {"ddraw.SetDisplayMode", "ddraw.GetAttachedSurface"}) {
+    SCOPED_TRACE(site);
+    {
+      game_session::Session game(GAME_DATA, [site] { zarn::testing::ArmFault(site); });
+      game.Run(30, {{2, {"Right"}}, {3, {"Right"}}, {9, {"Left"}}, {10, {"Left", "Right"}}});
+    }
+    EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
+  }
+}
 
 }  // namespace
