@@ -1,6 +1,7 @@
 // Runs a game's own code inside the test on the headless host: the shell's start-up, the
-// frame hooks one frame at a time with chosen keys held, and the window's close. The game
-// reads its files by bare name, so each run works in a folder of its own.
+// frame hooks one frame at a time with chosen keys held, and the window's close. Needs the
+// game's sources and the shell linked into the test. The game reads its files by bare name,
+// so each run works in a folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,39 +86,68 @@ inline Box Differences(const Picture& frame, const Picture& background, int x1, 
   return box;
 }
 
+using Stream = std::vector<int16_t>;  // interleaved stereo
+
+// The audio the headless device plays is taken before each frame's input, so a sound started
+// in a frame begins with the first audio frame of what follows.
 class Game {
  public:
   // Starts the program in `folder` as the shell does; keys held by earlier runs in this
-  // process are forgotten first.
-  void Start(const Folder& folder,
-             zarn::testing::HeadlessConfig config = zarn::testing::HeadlessConfig()) {
+  // process are forgotten first. `prepare` runs on the fresh machine before the start (to arm
+  // faults, say).
+  void Start(const std::string& folder,
+             zarn::testing::HeadlessConfig config = zarn::testing::HeadlessConfig(),
+             const std::function<void()>& prepare = {}) {
     char here[4096];
     home_ = getcwd(here, sizeof here) ? here : "/";
-    ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
     zarn::testing::UseHeadless(config);
+    if (prepare) prepare();
     held_.clear();
     ASSERT_TRUE(InitApplication(GetModuleHandleA(nullptr), SW_SHOWDEFAULT));
     Pump();
     Input.Update();
     Input.Update();
+    TakeAudio();
+    audio_.clear();
     running_ = true;
   }
+  void Start(const Folder& folder,
+             zarn::testing::HeadlessConfig config = zarn::testing::HeadlessConfig()) {
+    Start(folder.Path(), config);
+  }
 
-  // One frame as the loop runs it, with exactly these keys down on the machine.
-  void Frame(std::set<std::string> keys = {}) {
+  // One frame as the loop runs it, with exactly these keys down on the machine; the audio
+  // frame at which its input runs.
+  size_t Frame(const std::set<std::string>& keys = {}) {
     for (const std::string& k : held_)
       if (!keys.count(k)) zarn::testing::QueueKey(zarn::testing::ScanCodeOfName(k), false);
     for (const std::string& k : keys)
       if (!held_.count(k)) zarn::testing::QueueKey(zarn::testing::ScanCodeOfName(k), true);
     held_ = keys;
     Pump();
+    TakeAudio();
+    const size_t at = audio_.size() / 2;
     HandleInput();
     UpdateGame();
     DrawGame();
+    return at;
   }
   void Frames(int n, const std::set<std::string>& keys = {}) {
     for (int i = 0; i < n; ++i) Frame(keys);
   }
+  // Runs to frame `last` (the first frame is 1) with the keys of each frame; the audio frame
+  // of every frame's input.
+  std::vector<size_t> Run(long last, const std::map<long, std::set<std::string>>& keys) {
+    std::vector<size_t> at{0};
+    for (long n = 1; n <= last; ++n) {
+      auto k = keys.find(n);
+      at.push_back(Frame(k == keys.end() ? std::set<std::string>{} : k->second));
+    }
+    TakeAudio();
+    return at;
+  }
+  const Stream& Audio() const { return audio_; }
 
   // Closes the window the normal way; the game shuts down on its destruction.
   void Stop() {
@@ -134,6 +166,10 @@ class Game {
   }
 
  private:
+  void TakeAudio() {
+    Stream more = zarn::testing::TakeAudio();
+    audio_.insert(audio_.end(), more.begin(), more.end());
+  }
   static void Pump() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -145,6 +181,7 @@ class Game {
 
   std::set<std::string> held_;
   std::string home_;
+  Stream audio_;
   bool running_ = false;
 };
 
