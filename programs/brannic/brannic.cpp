@@ -1,6 +1,7 @@
 // brannic: a robot walks, jumps and breaks bricks while it climbs a tile map that scrolls up
 // after it.
 #include "Climb.h"
+#include "GameScreen.h"
 #include "shell.h"
 #include "zarn.h"
 
@@ -14,11 +15,7 @@ ZarnTile* Tiles = nullptr;
 
 void InitGame() {
   Screen = new ZarnScreen;
-  Screen->OpenFullScreen(MainWindow, 640, 480, 16, 0);
-  // An unopened display has no buffers; the screen's own calls refuse it, so draw nothing.
-  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
-  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
-  BackSurface = Screen->BackBuffer();
+  BackSurface = OpenGameScreen(Screen, 640, 480);
 
   Tiles = new ZarnTile;
   Tiles->Create(Screen, "bitar.bmp", 16, 16, 9, 2);

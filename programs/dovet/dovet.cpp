@@ -1,4 +1,5 @@
 // dovet: one landscape picture on the screen until Escape.
+#include "GameScreen.h"
 #include "shell.h"
 #include "zarn.h"
 
@@ -12,11 +13,7 @@ ZarnSurface* Landscape = nullptr;
 
 void InitGame() {
   Screen = new ZarnScreen;
-  Screen->OpenFullScreen(MainWindow, 640, 480, 16, 0);
-  // An unopened display has no buffers; the screen's own calls refuse it, so draw nothing.
-  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
-  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
-  BackSurface = Screen->BackBuffer();
+  BackSurface = OpenGameScreen(Screen, 640, 480);
   Landscape = new ZarnSurface;
   Landscape->Create(Screen, "landskap.bmp", 2);
 }

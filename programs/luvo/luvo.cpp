@@ -1,4 +1,5 @@
 // luvo: four animals on a white screen; the number keys 1 to 4 play their sounds.
+#include "GameScreen.h"
 #include "shell.h"
 #include "sound/ZarnSound.h"
 #include "sound/ZarnSoundBuffer.h"
@@ -33,11 +34,7 @@ void MakeAnimal(ZarnSprite** sprite, const char* picture, int height, int x, int
 
 void InitGame() {
   Screen = new ZarnScreen;
-  Screen->OpenFullScreen(MainWindow, 640, 480, 16, 0);
-  // An unopened display has no buffers; the screen's own calls refuse it, so draw nothing.
-  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
-  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
-  BackSurface = Screen->BackBuffer();
+  BackSurface = OpenGameScreen(Screen, 640, 480);
 
   SoundDevice = new ZarnSound;
   SoundDevice->Create(MainWindow, 0);

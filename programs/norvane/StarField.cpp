@@ -73,8 +73,7 @@ void StarField::Update() {
           s.y = std::rand() % target->GetHeight();
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

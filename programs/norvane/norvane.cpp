@@ -1,4 +1,5 @@
 // norvane: a hundred stars drifting up a black screen.
+#include "GameScreen.h"
 #include "StarField.h"
 #include "shell.h"
 #include "zarn.h"
@@ -13,10 +14,7 @@ StarField* Stars = nullptr;
 
 void InitGame() {
   Screen = new ZarnScreen;
-  Screen->OpenFullScreen(MainWindow, 640, 480, 16, 0);
-  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
-  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
-  BackSurface = Screen->BackBuffer();
+  BackSurface = OpenGameScreen(Screen, 640, 480);
   Stars = new StarField;
   Stars->Create(BackSurface, 100);
   Stars->SetDirection(0);

@@ -1,5 +1,6 @@
 // oskelt: a tile-map world that the arrows scroll sideways without end; past either end of
 // the map the view goes on from the other.
+#include "GameScreen.h"
 #include "shell.h"
 #include "zarn.h"
 
@@ -14,11 +15,7 @@ ZarnMap* Map = nullptr;
 
 void InitGame() {
   Screen = new ZarnScreen;
-  Screen->OpenFullScreen(MainWindow, 640, 480, 16, 0);
-  // An unopened display has no buffers; the screen's own calls refuse it, so draw nothing.
-  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
-  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
-  BackSurface = Screen->BackBuffer();
+  BackSurface = OpenGameScreen(Screen, 640, 480);
 
   Tiles = new ZarnTile;
   Tiles->Create(Screen, "bitar.bmp", 32, 32, 30, 2);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "GameScreen.h"
 #include "shell.h"
 
 const char WindowTitle[] = "Tamble";
@@ -32,11 +33,7 @@ void Delete(T*& object) {
 
 void InitGame() {
   Screen = new ZarnScreen;
-  Screen->OpenFullScreen(MainWindow, 800, 600, 16, 0);
-  // An unopened display has no buffers to fill.
-  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
-  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
-  BackSurface = Screen->BackBuffer();
+  BackSurface = OpenGameScreen(Screen, 800, 600);
   Tank = new ZarnSprite;
   Tank->Create(Screen, "tank.bmp", 144, 90, 1, 2);
   Tank->SetColorKey();

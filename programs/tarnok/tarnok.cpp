@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "GameScreen.h"
 #include "shell.h"
 
 const char WindowTitle[] = "Tarnok";
@@ -85,11 +86,7 @@ void Delete(T*& object) {
 
 void InitGame() {
   Screen = new ZarnScreen;
-  Screen->OpenFullScreen(MainWindow, 800, 600, 16, 0);
-  // An unopened display has no buffers to fill.
-  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
-  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
-  BackSurface = Screen->BackBuffer();
+  BackSurface = OpenGameScreen(Screen, 800, 600);
   Background = new ZarnSurface;
   Background->Create(Screen, "bana.bmp", 2);
   CollisionMap = new ZarnSurface;

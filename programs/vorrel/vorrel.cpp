@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "GameScreen.h"
 #include "shell.h"
 
 const char WindowTitle[] = "Vorrel";
@@ -79,11 +80,7 @@ void Delete(T*& object) {
 
 void InitGame() {
   Screen = new ZarnScreen;
-  Screen->OpenFullScreen(MainWindow, 800, 600, 16, 0);
-  // An unopened display has no buffers to fill.
-  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
-  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
-  BackSurface = Screen->BackBuffer();
+  BackSurface = OpenGameScreen(Screen, 800, 600);
   Car = new AnimSprite;
   Car->Create(Screen, "bil.bmp", 43, 25, 3, 2);
   Car->SetColorKey();

@@ -1,5 +1,6 @@
 // wendle: a sprite stands in a tile-map world wider than the screen; the arrows scroll the
 // view over the world, which stops at its ends.
+#include "GameScreen.h"
 #include "shell.h"
 #include "zarn.h"
 
@@ -15,11 +16,7 @@ ZarnSprite* Jumper = nullptr;
 
 void InitGame() {
   Screen = new ZarnScreen;
-  Screen->OpenFullScreen(MainWindow, 640, 480, 16, 0);
-  // An unopened display has no buffers; the screen's own calls refuse it, so draw nothing.
-  if (ZarnSurface* back = Screen->BackBuffer()) back->Fill(0);
-  if (ZarnSurface* front = Screen->FrontBuffer()) front->Fill(0);
-  BackSurface = Screen->BackBuffer();
+  BackSurface = OpenGameScreen(Screen, 640, 480);
 
   Tiles = new ZarnTile;
   Tiles->Create(Screen, "bitar.bmp", 32, 32, 30, 2);
