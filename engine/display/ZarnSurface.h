@@ -23,6 +23,26 @@ struct SurfacePixelFormat {
   int32_t type;
 };
 
+// Bytes one pixel of a pixel format type takes: 1, 2, 3 or 4; 0 for the types that have no
+// software paths.
+inline int PixelBytesOf(int type) {
+  switch (type) {
+    case 8: return 1;
+    case 15:
+    case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
+    default: return 0;
+  }
+}
+
+// Whether two formats lay out their pixels alike, so that raw pixels pass between them.
+inline bool SamePixelFormat(const SurfacePixelFormat& a, const SurfacePixelFormat& b) {
+  return a.type == b.type && a.redMax == b.redMax && a.greenMax == b.greenMax &&
+         a.blueMax == b.blueMax && a.redShift == b.redShift && a.greenShift == b.greenShift &&
+         a.blueShift == b.blueShift;
+}
+
 // One end of a destination row of a rotated blit, all three in 16.16 fixed point, held wide so
 // that corners far off the destination cannot overflow.
 struct SpanEdge {

@@ -168,22 +168,6 @@ void MixRowsKeyed(int type, bool keyed, const Rows& j) {
     MixRowsOf<R, false>(type, j);
 }
 
-bool SameFormat(const SurfacePixelFormat& a, const SurfacePixelFormat& b) {
-  return a.type == b.type && a.redMax == b.redMax && a.greenMax == b.greenMax &&
-         a.blueMax == b.blueMax && a.redShift == b.redShift && a.greenShift == b.greenShift &&
-         a.blueShift == b.blueShift;
-}
-
-int PixelBytes(int type) {
-  switch (type) {
-    case 15:
-    case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-  }
-  return 0;
-}
-
 int Mix(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRect, Rule rule,
         bool keyed, WORD param) {
   if (!source->GetDDS() || !dest || !dest->GetDDS()) return -1;
@@ -193,7 +177,7 @@ int Mix(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRec
   source->GetPixelFormat(&sf);
   dest->GetPixelFormat(&df);
   // The source's pixels are read with the destination's layout.
-  if (ReadsSource(rule, keyed) && !SameFormat(sf, df)) return DDERR_INVALIDPIXELFORMAT;
+  if (ReadsSource(rule, keyed) && !SamePixelFormat(sf, df)) return DDERR_INVALIDPIXELFORMAT;
   const uint8_t* mask = source->GetAlphaMask();
   if (rule == Rule::Masked && !mask) return DDERR_INVALIDPARAMS;
 
@@ -204,7 +188,8 @@ int Mix(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRec
     source->Unlock();
     return hr;
   }
-  const int bytes = PixelBytes(df.type);
+  // The mixing blits have nothing to mix on palette formats.
+  const int bytes = df.type == 8 ? 0 : PixelBytesOf(df.type);
   uint8_t* destBits = static_cast<uint8_t*>(dest->GetSurfacePointer());
   const uint8_t* sourceBits = static_cast<const uint8_t*>(source->GetSurfacePointer());
   if (bytes && destBits && sourceBits) {

@@ -11,23 +11,6 @@
 
 namespace {
 
-int PixelBytes(int type) {
-  switch (type) {
-    case 8: return 1;
-    case 15:
-    case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-  }
-  return 0;
-}
-
-bool SameFormat(const SurfacePixelFormat& a, const SurfacePixelFormat& b) {
-  return a.type == b.type && a.redMax == b.redMax && a.greenMax == b.greenMax &&
-         a.blueMax == b.blueMax && a.redShift == b.redShift && a.greenShift == b.greenShift &&
-         a.blueShift == b.blueShift;
-}
-
 // Wide rectangles, so that positions far off a surface cannot overflow.
 struct Box {
   int64_t left, top, right, bottom;
@@ -215,7 +198,7 @@ int MirrorBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT*
   SurfacePixelFormat sf, df;
   source->GetPixelFormat(&sf);
   dest->GetPixelFormat(&df);
-  if (!source->GetGetPixelFn() || !dest->GetPutPixelFn() || !SameFormat(sf, df)) return hr;
+  if (!source->GetGetPixelFn() || !dest->GetPutPixelFn() || !SamePixelFormat(sf, df)) return hr;
   int locked = LockBoth(source, dest);
   if (locked < 0) return locked;
   const DWORD key = source->GetColorKey();
@@ -314,10 +297,10 @@ int ZarnSurface::BlitOpaqueSoft(ZarnSurface* dest, int x, int y, const RECT* src
   if (!Created(this, dest)) return -1;
   RECT work = WholeOr(this, srcRect);
   if (!ClipBlit(dest, &x, &y, &work)) return 0;
-  if (!SameFormat(pixelFormat, dest->pixelFormat)) return DDERR_INVALIDPIXELFORMAT;
+  if (!SamePixelFormat(pixelFormat, dest->pixelFormat)) return DDERR_INVALIDPIXELFORMAT;
   int locked = LockBoth(this, dest);
   if (locked < 0) return locked;
-  const int bytes = PixelBytes(dest->pixelFormat.type);
+  const int bytes = PixelBytesOf(dest->pixelFormat.type);
   const int w = work.right - work.left;
   const int h = work.bottom - work.top;
   if (bytes) {
@@ -340,10 +323,10 @@ int ZarnSurface::BlitKeyedSoft(ZarnSurface* dest, int x, int y, const RECT* srcR
   if (!Created(this, dest)) return -1;
   RECT work = WholeOr(this, srcRect);
   if (!ClipBlit(dest, &x, &y, &work)) return 0;
-  if (!SameFormat(pixelFormat, dest->pixelFormat)) return DDERR_INVALIDPIXELFORMAT;
+  if (!SamePixelFormat(pixelFormat, dest->pixelFormat)) return DDERR_INVALIDPIXELFORMAT;
   int locked = LockBoth(this, dest);
   if (locked < 0) return locked;
-  const int bytes = PixelBytes(pixelFormat.type);
+  const int bytes = PixelBytesOf(pixelFormat.type);
   const int w = work.right - work.left;
   const int h = work.bottom - work.top;
   if (bytes) {

@@ -6,12 +6,6 @@
 
 namespace {
 
-bool SameFormat(const SurfacePixelFormat& a, const SurfacePixelFormat& b) {
-  return a.type == b.type && a.redMax == b.redMax && a.greenMax == b.greenMax &&
-         a.blueMax == b.blueMax && a.redShift == b.redShift && a.greenShift == b.greenShift &&
-         a.blueShift == b.blueShift;
-}
-
 // The channel masks of a 16-bit format, repeated for a second pixel in the high half.
 struct PairMasks {
   uint64_t red, green, blue;
@@ -68,7 +62,7 @@ int ZarnSurface::BlitOpaqueFade(ZarnSurface* dest, int x, int y, const RECT* src
   if (!ClipBlit(dest, &x, &y, &work)) return 0;
   const int type = dest->pixelFormat.type;
   if (type != 15 && type != 16 && type != 24 && type != 32) return 0;
-  if (!SameFormat(pixelFormat, dest->pixelFormat)) return DDERR_INVALIDPIXELFORMAT;
+  if (!SamePixelFormat(pixelFormat, dest->pixelFormat)) return DDERR_INVALIDPIXELFORMAT;
   // Above 256 the channels would spill into their neighbours.
   const unsigned scale = level > 256 ? 256 : level;
 

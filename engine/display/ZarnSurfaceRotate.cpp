@@ -15,23 +15,6 @@ constexpr int64_t kOne = 65536;  // 1.0 in 16.16
 // enough that every 16.16 value stays exact in 64 bits.
 constexpr double kFarthest = 1 << 28;
 
-int PixelBytes(int type) {
-  switch (type) {
-    case 8: return 1;
-    case 15:  // raw 2-byte pixels, as 16
-    case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-  }
-  return 0;
-}
-
-bool SameFormat(const SurfacePixelFormat& a, const SurfacePixelFormat& b) {
-  return a.type == b.type && a.redMax == b.redMax && a.greenMax == b.greenMax &&
-         a.blueMax == b.blueMax && a.redShift == b.redShift && a.greenShift == b.greenShift &&
-         a.blueShift == b.blueShift;
-}
-
 // The part of a surface's clip rectangle that lies on the surface.
 RECT ClipOf(ZarnSurface* s) {
   RECT c = *s->GetClipRect();
@@ -245,7 +228,7 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
 
   SurfacePixelFormat destFormat;
   dest->GetPixelFormat(&destFormat);
-  if (!SameFormat(pixelFormat, destFormat)) return DDERR_INVALIDPIXELFORMAT;
+  if (!SamePixelFormat(pixelFormat, destFormat)) return DDERR_INVALIDPIXELFORMAT;
   if (w <= 0 || h <= 0) return 0;
   int hr = Lock();
   if (hr < 0) return hr;
@@ -254,7 +237,7 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
     Unlock();
     return hr;
   }
-  const int bytes = PixelBytes(pixelFormat.type);
+  const int bytes = PixelBytesOf(pixelFormat.type);
   uint8_t* destBits = static_cast<uint8_t*>(dest->GetSurfacePointer());
   const uint8_t* sourceBits = static_cast<const uint8_t*>(GetSurfacePointer());
   if (bytes && destBits && sourceBits) {
