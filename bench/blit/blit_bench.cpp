@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "display/ZarnScreen.h"
 #include "display/ZarnSurface.h"
 #include "platform/testing.h"
@@ -408,31 +409,11 @@ BENCHMARK(BM_Rotate_Zarn)->Arg(70)->Arg(144);
 BENCHMARK(BM_Rotate_SDL2gfx)->Arg(70)->Arg(144);
 BENCHMARK(BM_Rotate_SDL2gfxDrawn)->Arg(70)->Arg(144);
 
-// Keeps each run's time per iteration, to print the engine's against the others' at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // The median of repetitions where there are some, else the one run.
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.str()))
-        times[r.run_name.str()] = r.GetAdjustedRealTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        medians.insert(r.run_name.str());
-        times[r.run_name.str()] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-  std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   Machine::Close();
   // Speed of the engine relative to the other: their time over ours (above 1: the engine is
@@ -454,11 +435,9 @@ int main(int argc, char** argv) {
       {"BM_Rotate_Zarn/144", "BM_Rotate_SDL2gfxDrawn/144"},
   };
   for (auto& pair : pairs) {
-    auto ours = reporter.times.find(pair[0]);
-    auto theirs = reporter.times.find(pair[1]);
-    if (ours == reporter.times.end() || theirs == reporter.times.end()) continue;
-    std::printf("speed %-22s vs %-28s %.2fx\n", pair[0] + 3, pair[1] + 3,
-                theirs->second / ours->second);
+    double ratio;
+    if (reporter.Ratio(pair[0], pair[1], &ratio))
+      std::printf("speed %-22s vs %-28s %.2fx\n", pair[0] + 3, pair[1] + 3, 1 / ratio);
   }
   benchmark::Shutdown();
   return 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "image/ZarnImage.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
@@ -219,17 +220,6 @@ BENCHMARK(BM_Sdl)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlTo565)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Libjpeg)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration, to print ours against each peer at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,13 +228,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int input = 0; input < 3; ++input) {
     const std::string arg = "/" + std::to_string(input);
-    auto ours = reporter.times.find("BM_Zarn" + arg);
-    if (ours == reporter.times.end()) continue;
     for (const char* peer : {"Stb", "Sdl", "SdlTo565", "Libjpeg"}) {
-      auto theirs = reporter.times.find(std::string("BM_") + peer + arg);
-      if (theirs == reporter.times.end()) continue;
-      std::printf("%-8s zarn / %-8s time = %.2f\n", kInputs[input], peer,
-                  ours->second / theirs->second);
+      double ratio;
+      if (reporter.Ratio("BM_Zarn" + arg, std::string("BM_") + peer + arg, &ratio))
+        std::printf("%-8s zarn / %-8s time = %.2f\n", kInputs[input], peer, ratio);
     }
   }
   benchmark::Shutdown();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "dsound/dsound_internal.h"
 #include "platform/dsound.h"
 #include "platform/testing.h"
@@ -138,17 +139,6 @@ BENCHMARK(BM_SdlMix)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
 BENCHMARK(BM_ZarnMixResampled)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
 BENCHMARK(BM_SdlMixResampled)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
 
-// Keeps each run's time per iteration, to print ours against SDL's at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,11 +148,9 @@ int main(int argc, char** argv) {
   for (const char* kind : {"", "Resampled"}) {
     for (int n : {1, 4, 12, 32}) {
       std::string suffix = std::string(kind) + "/" + std::to_string(n);
-      auto ours = reporter.times.find("BM_ZarnMix" + suffix);
-      auto theirs = reporter.times.find("BM_SdlMix" + suffix);
-      if (ours == reporter.times.end() || theirs == reporter.times.end()) continue;
-      std::printf("mix%s %2d voices: zarn / SDL time = %.2f\n", kind, n,
-                  ours->second / theirs->second);
+      double ratio;
+      if (reporter.Ratio("BM_ZarnMix" + suffix, "BM_SdlMix" + suffix, &ratio))
+        std::printf("mix%s %2d voices: zarn / SDL time = %.2f\n", kind, n, ratio);
     }
   }
   benchmark::Shutdown();
