@@ -12,7 +12,7 @@ const GUID& SecondDriverGuid();
 class DirectDraw final : public IDirectDraw, public IDirectDraw7 {
  public:
   enum class Driver { Primary, Second };
-  explicit DirectDraw(Driver driver) : driver_(driver) {}
+  explicit DirectDraw(Driver) {}
 
   // The cooperative level set so far (0 before SetCooperativeLevel).
   DWORD Level() const { return level_; }
@@ -45,7 +45,6 @@ class DirectDraw final : public IDirectDraw, public IDirectDraw7 {
  private:
   ~DirectDraw() override;
 
-  Driver driver_;
   ULONG refs_ = 1;
   DWORD level_ = 0;
   HWND window_ = nullptr;

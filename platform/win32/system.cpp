@@ -11,12 +11,12 @@
 
 namespace {
 
-// Processor architecture numbers as the platform reports them.
-constexpr WORD kArchitectureIntel = 0;
-constexpr WORD kArchitectureArm = 5;
-constexpr WORD kArchitectureAmd64 = 9;
-constexpr WORD kArchitectureArm64 = 12;
-constexpr WORD kArchitectureUnknown = 0xFFFF;
+// Processor architecture numbers as the platform reports them (each machine uses some).
+[[maybe_unused]] constexpr WORD kArchitectureIntel = 0;
+[[maybe_unused]] constexpr WORD kArchitectureArm = 5;
+[[maybe_unused]] constexpr WORD kArchitectureAmd64 = 9;
+[[maybe_unused]] constexpr WORD kArchitectureArm64 = 12;
+[[maybe_unused]] constexpr WORD kArchitectureUnknown = 0xFFFF;
 
 }  // namespace
 
