@@ -14,22 +14,9 @@ namespace {
 // Per format: ReadPixelFormat, MatchColor, ApplyColorKey
 // ---------------------------------------------------------------------------------------------
 
-class HelpersPerFormat : public ::testing::TestWithParam<Format> {
+class HelpersPerFormat : public SurfacePerFormat {
  protected:
-  void SetUp() override {
-    window = FreshMachine(GetParam().hostFormat);
-    screen = std::make_unique<OpenScreen>(window, GetParam().bitsPerPixel);
-    ASSERT_EQ(screen->result, 0);
-    surface = std::make_unique<ZarnSurface>();
-    ASSERT_EQ(surface->Create(screen->screen, 4, 3, 1), DD_OK);
-  }
-  void TearDown() override {
-    surface.reset();
-    screen.reset();
-  }
-  HWND window = nullptr;
-  std::unique_ptr<OpenScreen> screen;
-  std::unique_ptr<ZarnSurface> surface;
+  void SetUp() override { Open(4, 3); }
 };
 
 TEST_P(HelpersPerFormat, ReadPixelFormatGivesMaximaShiftsAndType) {

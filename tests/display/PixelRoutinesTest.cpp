@@ -25,32 +25,20 @@ Values ValuesOf(int type) {
   }
 }
 
-class PixelRoutines : public ::testing::TestWithParam<Format> {
+class PixelRoutines : public SurfacePerFormat {
  protected:
   void SetUp() override {
-    window = FreshMachine(GetParam().hostFormat);
-    screen = std::make_unique<OpenScreen>(window, GetParam().bitsPerPixel);
-    ASSERT_EQ(screen->result, 0);
-    surface = std::make_unique<ZarnSurface>();
-    ASSERT_EQ(surface->Create(screen->screen, 12, 8, 1), DD_OK);
+    Open(12, 8);
     SurfacePixelFormat format;
     surface->GetPixelFormat(&format);
     ASSERT_EQ(format.type, GetParam().type);
     values = ValuesOf(GetParam().type);
     FillRaw(surface.get(), values.background);
   }
-  void TearDown() override {
-    surface.reset();
-    screen.reset();
-  }
 
   // The pixels that differ from the background.
   std::set<std::pair<int, int>> Changed() {
-    std::set<std::pair<int, int>> out;
-    for (int y = 0; y < surface->GetHeight(); ++y)
-      for (int x = 0; x < surface->GetWidth(); ++x)
-        if (Peek(surface.get(), x, y) != values.background) out.insert({x, y});
-    return out;
+    return test_support::Changed(surface.get(), values.background);
   }
   static std::set<std::pair<int, int>> Row(int y, int from, int to) {
     std::set<std::pair<int, int>> out;
@@ -63,9 +51,6 @@ class PixelRoutines : public ::testing::TestWithParam<Format> {
     return out;
   }
 
-  HWND window = nullptr;
-  std::unique_ptr<OpenScreen> screen;
-  std::unique_ptr<ZarnSurface> surface;
   Values values{};
 };
 

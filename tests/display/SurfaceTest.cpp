@@ -16,8 +16,8 @@ const std::vector<uint32_t> kPicture565 = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x000
 
 std::vector<uint8_t> MaskFile(int32_t w, int32_t h, size_t dataBytes) {
   std::vector<uint8_t> out;
-  Put32(out, static_cast<uint32_t>(w));
-  Put32(out, static_cast<uint32_t>(h));
+  AppendLe32(out, static_cast<uint32_t>(w));
+  AppendLe32(out, static_cast<uint32_t>(h));
   for (size_t i = 0; i < dataBytes; ++i) out.push_back(static_cast<uint8_t>(i * 7));
   return out;
 }

@@ -12,29 +12,21 @@ using Bgr = std::array<uint8_t, 3>;
 std::vector<uint8_t> Headers(uint32_t width, uint32_t height) {
   const uint32_t row = (width * 3 + 3) & ~3u;
   std::vector<uint8_t> h = {'B', 'M'};
-  auto put16 = [&](uint32_t v) {
-    h.push_back(static_cast<uint8_t>(v));
-    h.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto put32 = [&](uint32_t v) {
-    put16(v & 0xFFFF);
-    put16(v >> 16);
-  };
-  put32(54 + row * height);
-  put16(0);
-  put16(0);
-  put32(54);
-  put32(40);
-  put32(width);
-  put32(height);
-  put16(1);
-  put16(24);
-  put32(0);
-  put32(0);
-  put32(10000);
-  put32(10000);
-  put32(0);
-  put32(0);
+  AppendLe32(h, 54 + row * height);
+  AppendLe16(h, 0);
+  AppendLe16(h, 0);
+  AppendLe32(h, 54);
+  AppendLe32(h, 40);
+  AppendLe32(h, width);
+  AppendLe32(h, height);
+  AppendLe16(h, 1);
+  AppendLe16(h, 24);
+  AppendLe32(h, 0);
+  AppendLe32(h, 0);
+  AppendLe32(h, 10000);
+  AppendLe32(h, 10000);
+  AppendLe32(h, 0);
+  AppendLe32(h, 0);
   return h;
 }
 

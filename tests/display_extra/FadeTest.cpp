@@ -136,12 +136,9 @@ class Frames {
   uint32_t At(long frame, int x, int y) {
     char name[32];
     std::snprintf(name, sizeof(name), "/frame-%06ld.bmp", frame);
-    std::vector<uint8_t> file = ReadBytes(dir_ + name);
-    if (file.size() < 54) return 0xDEADBEEFu;
-    int w = static_cast<int>(Le32(file, 18)), h = static_cast<int>(Le32(file, 22));
-    size_t row = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
-    size_t at = 54 + static_cast<size_t>(h - 1 - y) * row + static_cast<size_t>(x) * 3;
-    return static_cast<uint32_t>(file[at] | (file[at + 1] << 8) | (file[at + 2] << 16));
+    test_support::RgbPicture picture;
+    if (!test_support::ReadBmp24(dir_ + name, &picture)) return 0xDEADBEEFu;
+    return picture.At(x, y);
   }
 
  private:
@@ -158,7 +155,7 @@ class PictureFade : public ::testing::Test {
     zarn::testing::UseHeadless(config);
     const zarn::testing::DisplayMode mode{320, 240, 16};
     zarn::testing::SetDisplayModes(&mode, 1);
-    window = FreshWindowOnCurrentMachine();
+    window = test_support::ShowDesktopPopup("FadeTest");
     screen.reset(new ZarnScreen());
     ASSERT_EQ(screen->OpenFullScreen(window, 320, 240, 16, 0), 0);
     if (windowed) {
@@ -166,18 +163,6 @@ class PictureFade : public ::testing::Test {
       std::unique_ptr<ZarnSurface> old(screen->BackBuffer());
       ASSERT_EQ(screen->SwitchDisplayMode(320, 240, 0, 0), 0);
     }
-  }
-  static HWND FreshWindowOnCurrentMachine() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "FadeTest";
-    RegisterClassA(&wc);
-    HWND w = CreateWindowExA(WS_EX_TOPMOST, "FadeTest", "Fade Test", WS_POPUP, 0, 0,
-                             GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                             nullptr, GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(w, SW_SHOW);
-    PumpMessages();
-    return w;
   }
   void DrawPicture() {
     ZarnSurface* back = screen->BackBuffer();

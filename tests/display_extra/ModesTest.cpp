@@ -174,54 +174,19 @@ TEST(PackWithoutSurface, IsInvalid) {
 }
 
 // A 24-bit picture of 5 x 4 pixels; its top-left pixel is the colour key.
-std::vector<uint8_t> Picture() {
-  const uint32_t rgb[4][5] = {
-      {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
-      {0x808080, 0x123456, 0xABCDEF, 0x000000, 0x7F7F7F},
-      {0xF0E0D0, 0x0F0E0D, 0x55AA55, 0xAA55AA, 0x010203},
-      {0xFFFF00, 0x00FFFF, 0xFF00FF, 0x804020, 0x204080},
-  };
-  std::vector<uint8_t> f = {'B', 'M'};
-  auto put16 = [&](uint32_t v) {
-    f.push_back(static_cast<uint8_t>(v));
-    f.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto put32 = [&](uint32_t v) {
-    put16(v & 0xFFFF);
-    put16(v >> 16);
-  };
-  put32(54 + 16 * 4);
-  put32(0);
-  put32(54);
-  put32(40);
-  put32(5);
-  put32(4);
-  put16(1);
-  put16(24);
-  for (int i = 0; i < 6; ++i) put32(0);
-  for (int y = 3; y >= 0; --y) {
-    for (int x = 0; x < 5; ++x) {
-      f.push_back(static_cast<uint8_t>(rgb[y][x]));
-      f.push_back(static_cast<uint8_t>(rgb[y][x] >> 8));
-      f.push_back(static_cast<uint8_t>(rgb[y][x] >> 16));
-    }
-    f.push_back(0);
-  }
-  return f;
-}
+const std::vector<uint32_t> kPictureRgb = {
+    0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,  //
+    0x808080, 0x123456, 0xABCDEF, 0x000000, 0x7F7F7F,  //
+    0xF0E0D0, 0x0F0E0D, 0x55AA55, 0xAA55AA, 0x010203,  //
+    0xFFFF00, 0x00FFFF, 0xFF00FF, 0x804020, 0x204080,
+};
+
+std::vector<uint8_t> Picture() { return Bmp24(5, 4, kPictureRgb); }
 
 // The picture's pixel as a surface of this type holds it (channels cut down).
 uint32_t PictureAt(int type, int x, int y) {
-  static const uint32_t rgb[4][5] = {
-      {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
-      {0x808080, 0x123456, 0xABCDEF, 0x000000, 0x7F7F7F},
-      {0xF0E0D0, 0x0F0E0D, 0x55AA55, 0xAA55AA, 0x010203},
-      {0xFFFF00, 0x00FFFF, 0xFF00FF, 0x804020, 0x204080},
-  };
-  uint32_t c = rgb[y][x];
-  uint32_t r = c >> 16, g = (c >> 8) & 255, b = c & 255;
-  if (type == 16) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-  return c;
+  const uint32_t c = kPictureRgb[static_cast<size_t>(y) * 5 + x];
+  return type == 16 ? test_support::PixelOf(c, 565) : c;
 }
 
 // Registered surfaces of several kinds, each checked after every switch.

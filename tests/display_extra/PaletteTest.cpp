@@ -26,24 +26,7 @@ void Put(ZarnScreen* screen, int index, BYTE r, BYTE g, BYTE b, BYTE flags = 0) 
 
 // An 8-bit BMP of 2 x 2 pixels with a whole colour table: entry i is (i, 255 - i, 7).
 std::vector<uint8_t> EightBitBmp() {
-  std::vector<uint8_t> f = {'B', 'M'};
-  auto put16 = [&](uint32_t v) {
-    f.push_back(static_cast<uint8_t>(v));
-    f.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto put32 = [&](uint32_t v) {
-    put16(v & 0xFFFF);
-    put16(v >> 16);
-  };
-  put32(14 + 40 + 1024 + 8);
-  put32(0);
-  put32(14 + 40 + 1024);
-  put32(40);
-  put32(2);
-  put32(2);
-  put16(1);
-  put16(8);
-  for (int i = 0; i < 6; ++i) put32(0);
+  std::vector<uint8_t> f = BmpHeaders(2, 2, 8, 1024, 8);
   for (int i = 0; i < 256; ++i) {
     f.push_back(7);                              // blue
     f.push_back(static_cast<uint8_t>(255 - i));  // green
