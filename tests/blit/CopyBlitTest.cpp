@@ -3,10 +3,10 @@
 // surfaces.
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <fstream>
 
 #include "BlitFixture.h"
+#include "BmpFile.h"
+#include "TempDir.h"
 
 namespace blit_test {
 namespace {
@@ -526,31 +526,12 @@ TEST_F(BlitTest, BlitsNeedBothSurfaces) {
   EXPECT_EQ(unmade.BlitKeyedStretched(made, 0, 0, &r, 3, 3), -1);
 }
 
-std::string WriteBmp(const std::string& path, int w, int h, uint32_t rgb) {
-  const int row = (w * 3 + 3) & ~3;
-  std::vector<uint8_t> out = {'B', 'M'};
-  auto put = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  put(54 + row * h, 4), put(0, 4), put(54, 4), put(40, 4), put(w, 4), put(h, 4), put(1, 2);
-  put(24, 2), put(0, 4), put(row * h, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) put(rgb, 3);
-    for (int i = w * 3; i < row; ++i) out.push_back(0);
-  }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return path;
-}
-
 class BlitLostSurfaces : public BlitTest {
  protected:
   void SetUp() override {
     Open(kRgb565);
-    char dir[] = "/tmp/zarn-blit-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    file_ = WriteBmp(dir_ + "/picture.bmp", 4, 4, 0x00FF00);
+    file_ =
+        dir_.Write("picture.bmp", test_support::Bmp24(4, 4, std::vector<uint32_t>(16, 0x00FF00)));
     auto s = std::make_unique<ZarnSurface>();
     ASSERT_EQ(s->Create(screen(), file_.c_str(), 1), 1);
     source_ = s.get();
@@ -559,14 +540,10 @@ class BlitLostSurfaces : public BlitTest {
     Poke(source_, 0, 0, 2, 0x1234);  // drawn on since loading
     dest_ = Make(8, 8, 0);
   }
-  void TearDown() override {
-    std::remove(file_.c_str());
-    std::remove(dir_.c_str());
-    BlitTest::TearDown();
-  }
   bool Lost(ZarnSurface* s) { return s->GetDDS()->IsLost() == DDERR_SURFACELOST; }
 
-  std::string dir_, file_;
+  test_support::TempDir dir_;
+  std::string file_;
   ZarnSurface* source_ = nullptr;
   ZarnSurface* dest_ = nullptr;
   uint32_t picture_ = 0;

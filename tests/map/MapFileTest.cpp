@@ -1,15 +1,14 @@
 // Map files: exact bytes, round trips with the animation block, loading into existing maps,
 // and damaged, short or lying files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "SpriteFixture.h"
+#include "TempDir.h"
 #include "map/ZarnMap.h"
 #include "sprite/ZarnTile.h"
 
@@ -20,9 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Ints(std::initializer_list<int32_t> values) {
   Bytes b;
-  for (int32_t v : values)
-    for (int i = 0; i < 4; ++i)
-      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+  for (int32_t v : values) test_support::AppendLe32(b, static_cast<uint32_t>(v));
   return b;
 }
 
@@ -40,30 +37,15 @@ class MapFileTest : public SpriteTest {
  protected:
   void SetUp() override {
     SpriteTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zarn-map-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     tiles = MakeTile(16, 4, 4, 4);
   }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    SpriteTest::TearDown();
-  }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  std::string Path(const char* name) const { return dir_.Path(name); }
   std::string Write(const Bytes& bytes, const char* name = "karta.map") {
-    std::ofstream(Path(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return Path(name);
+    return dir_.Write(name, bytes);
   }
-  Bytes ReadBack(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
+  static Bytes ReadBack(const std::string& path) { return test_support::TempDir::Read(path); }
 
-  std::filesystem::path dir_;
+  test_support::TempDir dir_;
   ZarnTile* tiles = nullptr;
 };
 

@@ -13,10 +13,6 @@
 namespace sprite_test {
 namespace {
 
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 class MapTest : public SpriteTest {
  protected:
   ZarnTile* Tiles(int size) { return MakeTile(size * 4, size, size, size); }

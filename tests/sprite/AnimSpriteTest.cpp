@@ -1,14 +1,13 @@
 // Animated sprites: hit boxes, playing frame lists, and the nine-point tests against other
 // sprites and against map cells, in their visiting order.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "SpriteFixture.h"
+#include "TempDir.h"
 #include "map/ZarnMap.h"
 #include "sprite/AnimSprite.h"
 #include "sprite/FrameList.h"
@@ -16,10 +15,6 @@
 
 namespace sprite_test {
 namespace {
-
-bool SameBox(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 class AnimSpriteTest : public SpriteTest {
  protected:
@@ -34,25 +29,19 @@ TEST_F(AnimSpriteTest, BoxesFromTheBlockSize) {
   AnimSprite a;
   a.mapHitBox = a.spriteHitBox = RECT{1, 2, 3, 4};
   EXPECT_EQ(a.Create(static_cast<ZarnTile*>(nullptr)), -1);
-  EXPECT_TRUE(SameBox(a.mapHitBox, RECT{1, 2, 3, 4}));
+  EXPECT_TRUE(SameRect(a.mapHitBox, RECT{1, 2, 3, 4}));
   EXPECT_EQ(a.Create(sheet), 0);
-  EXPECT_TRUE(SameBox(a.mapHitBox, RECT{0, 0, 31, 31}));
-  EXPECT_TRUE(SameBox(a.spriteHitBox, RECT{0, 0, 32, 32}));
+  EXPECT_TRUE(SameRect(a.mapHitBox, RECT{0, 0, 31, 31}));
+  EXPECT_TRUE(SameRect(a.spriteHitBox, RECT{0, 0, 32, 32}));
   a.SetSpriteHitRect(10, 10, 50, 24);
-  EXPECT_TRUE(SameBox(a.spriteHitBox, RECT{10, 10, 59, 33}));
+  EXPECT_TRUE(SameRect(a.spriteHitBox, RECT{10, 10, 59, 33}));
 
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("zarn-anim-" + std::to_string(::getpid()) + ".bmp"))
-                               .string();
-  const std::vector<uint8_t> bmp = BlackBmp(140, 44);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bmp.data(), 1, bmp.size(), f);
-  std::fclose(f);
+  test_support::TempDir dir;
+  const std::string path = dir.Write("anim.bmp", BlackBmp(140, 44));
   AnimSprite b;
   EXPECT_EQ(b.Create(screen(), path.c_str(), 70, 44, 2, 1), 1);
-  std::remove(path.c_str());
-  EXPECT_TRUE(SameBox(b.mapHitBox, RECT{0, 0, 70, 44}));
-  EXPECT_TRUE(SameBox(b.spriteHitBox, RECT{0, 0, 70, 44}));
+  EXPECT_TRUE(SameRect(b.mapHitBox, RECT{0, 0, 70, 44}));
+  EXPECT_TRUE(SameRect(b.spriteHitBox, RECT{0, 0, 70, 44}));
   EXPECT_EQ(b.hitCol, -1);
   EXPECT_EQ(b.hitValue, -1);
 }

@@ -12,6 +12,12 @@
 #include <ostream>
 #include <vector>
 
+#include "BmpFile.h"
+#include "HeadlessWindow.h"
+#include "LittleEndian.h"
+#include "RawPicture.h"
+#include "Screens.h"
+#include "SurfacePixels.h"
 #include "display/ZarnScreen.h"
 #include "display/ZarnSurface.h"
 #include "platform/ddraw.h"
@@ -20,46 +26,15 @@
 
 namespace sprite_test {
 
-// A 24-bit bottom-up BMP of w x h pixels, every pixel black.
+// A 24-bit BMP of w x h pixels, every pixel black.
 inline std::vector<uint8_t> BlackBmp(int w, int h) {
-  const int rowBytes = (w * 3 + 3) & ~3;
-  const uint32_t dataBytes = static_cast<uint32_t>(rowBytes * h);
-  std::vector<uint8_t> b(54 + dataBytes, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<uint32_t>(b.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(w));
-  put32(22, static_cast<uint32_t>(h));
-  b[26] = 1;
-  b[28] = 24;
-  put32(34, dataBytes);
-  return b;
+  return test_support::Bmp24(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, 0));
 }
 
-// A picture of raw pixel values, row by row.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  bool operator==(const Picture& o) const {
-    return width == o.width && height == o.height && pixels == o.pixels;
-  }
-  bool operator!=(const Picture& o) const { return !(*this == o); }
-};
+using Picture = test_support::RawPicture;
 
-inline std::ostream& operator<<(std::ostream& out, const Picture& p) {
-  out << p.width << "x" << p.height << ":";
-  for (int y = 0; y < p.height && y < 24; ++y) {
-    out << "\n ";
-    for (int x = 0; x < p.width && x < 24; ++x) out << std::hex << p.at(x, y) << " ";
-  }
-  return out << std::dec;
+inline bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 using PixelFn = std::function<uint32_t(int x, int y)>;
@@ -70,7 +45,6 @@ class SpriteTest : public ::testing::Test {
 
   void TearDown() override {
     owned_.clear();
-    if (screen_ && screen_->IsFullScreen()) delete screen_->BackBuffer();
     screen_.reset();
     zarn::testing::ClearFaults();
   }
@@ -78,23 +52,12 @@ class SpriteTest : public ::testing::Test {
   // A fresh machine and a full-screen display of that depth (the 16-bit layout is 5-6-5).
   void Open(int bitsPerPixel) {
     owned_.clear();
-    if (screen_ && screen_->IsFullScreen()) delete screen_->BackBuffer();
     screen_.reset();
     zarn::testing::UseHeadless();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "SpriteTest";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, "SpriteTest", "Sprite Test", WS_POPUP, 0, 0, 640,
-                                  480, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(window, SW_SHOW);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    screen_ = std::make_unique<ZarnScreen>();
+    HWND window = test_support::ShowPopup("SpriteTest", 640, 480);
+    screen_.reset(new ZarnScreen());
     ASSERT_EQ(screen_->OpenFullScreen(window, 640, 480, bitsPerPixel, 0), 0);
-    SurfacePixelFormat pf;
-    screen_->BackBuffer()->GetPixelFormat(&pf);
-    bytes_ = pf.type == 15 || pf.type == 16 ? 2 : pf.type / 8;
+    bytes_ = test_support::BytesOf(screen_->BackBuffer());
     mask_ = bytes_ >= 4 ? 0xFFFFFFu : (1u << (8 * bytes_)) - 1;
   }
 
@@ -141,20 +104,16 @@ class SpriteTest : public ::testing::Test {
 
   void Paint(ZarnSurface* s, const PixelFn& value) {
     ASSERT_GE(s->Lock(), 0);
-    auto* base = static_cast<uint8_t*>(s->GetSurfacePointer());
     for (int y = 0; y < s->GetHeight(); ++y)
-      for (int x = 0; x < s->GetWidth(); ++x) {
-        const uint32_t v = value(x, y) & mask_;
-        std::memcpy(base + static_cast<long>(y) * s->GetPitch() + x * bytes_, &v, bytes_);
-      }
+      for (int x = 0; x < s->GetWidth(); ++x)
+        test_support::StoreLe(test_support::PixelAddress(s, x, y, bytes_), bytes_,
+                              value(x, y) & mask_);
     s->Unlock();
   }
 
   uint32_t At(ZarnSurface* s, int x, int y) {
     if (s->Lock() < 0) return 0xDEADBEEFu;
-    const auto* base = static_cast<const uint8_t*>(s->GetSurfacePointer());
-    uint32_t v = 0;
-    std::memcpy(&v, base + static_cast<long>(y) * s->GetPitch() + x * bytes_, bytes_);
+    const uint32_t v = test_support::LoadLe(test_support::PixelAddress(s, x, y, bytes_), bytes_);
     s->Unlock();
     return v & mask_;
   }
@@ -184,7 +143,7 @@ class SpriteTest : public ::testing::Test {
     std::unique_ptr<Deleter> holder;
   };
   std::vector<Owned> owned_;
-  std::unique_ptr<ZarnScreen> screen_;
+  test_support::ScreenPtr screen_;
   int bytes_ = 2;
   uint32_t mask_ = 0xFFFF;
 };

@@ -1,13 +1,11 @@
 // Sprites: creation and sheet ownership, and every draw type drawing exactly what its blit
 // draws with the sprite's parameters.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "SpriteFixture.h"
+#include "TempDir.h"
 #include "sprite/ZarnSprite.h"
 #include "sprite/ZarnTile.h"
 
@@ -17,20 +15,11 @@ namespace {
 // A picture file in a fresh folder, removed with the test.
 class PictureFile {
  public:
-  PictureFile(int w, int h) {
-    path_ = (std::filesystem::temp_directory_path() /
-             ("zarn-sprite-" + std::to_string(::getpid()) + "-" + std::to_string(next_++) + ".bmp"))
-                .string();
-    const std::vector<uint8_t> bmp = BlackBmp(w, h);
-    FILE* f = std::fopen(path_.c_str(), "wb");
-    std::fwrite(bmp.data(), 1, bmp.size(), f);
-    std::fclose(f);
-  }
-  ~PictureFile() { std::remove(path_.c_str()); }
+  PictureFile(int w, int h) : path_(dir_.Write("sprite.bmp", BlackBmp(w, h))) {}
   const char* path() const { return path_.c_str(); }
 
  private:
-  static inline int next_ = 0;
+  test_support::TempDir dir_;
   std::string path_;
 };
 

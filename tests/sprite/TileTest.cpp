@@ -14,10 +14,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes* b, int32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b->push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-}
+void Put32(Bytes* b, int32_t v) { test_support::AppendLe32(*b, static_cast<uint32_t>(v)); }
 
 // A stream holding the bytes, positioned at its start.
 FILE* StreamOf(const Bytes& bytes) {
