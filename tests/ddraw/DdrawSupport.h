@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "HeadlessWindow.h"
+#include "LockedSurface.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 
@@ -62,29 +64,11 @@ inline Ref<IDirectDraw7> MakeDirectDraw() {
   return Ref<IDirectDraw7>(static_cast<IDirectDraw7*>(out));
 }
 
-inline LRESULT TestWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  return DefWindowProcA(w, m, wp, lp);
-}
-
 // A shown window of the desktop's size, the application active.
-inline HWND MakeActiveWindow() {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = TestWindowProc;
-  wc.lpszClassName = "ddtest";
-  RegisterClassA(&wc);
-  HWND w = CreateWindowExA(0, "ddtest", "ddtest", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                           GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
-  ShowWindow(w, SW_SHOW);
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  return w;
-}
+inline HWND MakeActiveWindow() { return test_support::ShowDesktopPopup("ddtest", 0); }
 
 // Lets queued machine events (activation) reach the program.
-inline void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
+inline void Pump() { test_support::PumpMessages(); }
 
 inline Ref<IDirectDrawSurface7> MakeSurface(IDirectDraw7* dd, int w, int h, int kind = 0,
                                             DWORD caps = DDSCAPS_SYSTEMMEMORY,
@@ -108,44 +92,10 @@ inline Ref<IDirectDrawSurface7> MakeSurface(IDirectDraw7* dd, int w, int h, int 
   return Ref<IDirectDrawSurface7>(s);
 }
 
-// Pixel access through a lock held for the object's life.
-class Pixels {
+// Pixel access through a lock held for the object's life; a lock that fails is a failure.
+class Pixels : public test_support::LockedSurface {
  public:
-  explicit Pixels(IDirectDrawSurface7* s) : s_(s) {
-    d_.dwSize = sizeof d_;
-    ok_ = s->Lock(nullptr, &d_, DDLOCK_WAIT, nullptr) == DD_OK;
-    EXPECT_TRUE(ok_);
-    bytes_ = static_cast<int>(d_.ddpfPixelFormat.dwRGBBitCount / 8);
-  }
-  ~Pixels() {
-    if (ok_) s_->Unlock(nullptr);
-  }
-  Pixels(const Pixels&) = delete;
-  Pixels& operator=(const Pixels&) = delete;
-
-  bool ok() const { return ok_; }
-  int width() const { return static_cast<int>(d_.dwWidth); }
-  int height() const { return static_cast<int>(d_.dwHeight); }
-  long pitch() const { return d_.lPitch; }
-  const DDSURFACEDESC2& desc() const { return d_; }
-  uint8_t* row(int y) const { return static_cast<uint8_t*>(d_.lpSurface) + y * d_.lPitch; }
-  uint32_t get(int x, int y) const {
-    uint32_t v = 0;
-    std::memcpy(&v, row(y) + x * bytes_, bytes_);
-    return v;
-  }
-  void set(int x, int y, uint32_t v) { std::memcpy(row(y) + x * bytes_, &v, bytes_); }
-  template <class F>
-  void paint(F value) {
-    for (int y = 0; y < height(); ++y)
-      for (int x = 0; x < width(); ++x) set(x, y, value(x, y));
-  }
-
- private:
-  IDirectDrawSurface7* s_;
-  DDSURFACEDESC2 d_{};
-  bool ok_ = false;
-  int bytes_ = 0;
+  explicit Pixels(IDirectDrawSurface7* s) : LockedSurface(s) { EXPECT_TRUE(ok()); }
 };
 
 inline uint32_t Poison(int kind) { return zarn::testing::PoisonPixel(Format(kind)); }

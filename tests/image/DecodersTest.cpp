@@ -188,7 +188,7 @@ TEST(BmpDecodeTest, Refusals) {
       {"core header",
        [&] {
          Bytes f = base;
-         PutLe32(f, 14, 12);
+         SetLe32(f, 14, 12);
          return f;
        }()},
       {"257 colours", with([](Bmp& b) { b.bits = 8, b.clrUsed = 257; })},

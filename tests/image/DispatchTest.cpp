@@ -16,6 +16,8 @@
 
 namespace {
 
+using test_support::TempDir;
+
 const char kUnsupported[] = "Error: ZarnImage - Unsupported Image type.";
 
 Bytes SmallBmp() {

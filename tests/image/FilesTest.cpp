@@ -12,6 +12,8 @@
 
 namespace {
 
+using test_support::TempDir;
+
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override { zarn::testing::UseHeadless(); }

@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "LockedSurface.h"
+#include "PixelFormats.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 
@@ -44,36 +45,22 @@ struct SurfacePixels {
 
 inline SurfacePixels ReadSurface(IDirectDrawSurface7* surface) {
   SurfacePixels out;
-  DDSURFACEDESC2 desc;
-  std::memset(&desc, 0, sizeof desc);
-  desc.dwSize = sizeof desc;
-  if (!surface || FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return out;
-  out.width = static_cast<int>(desc.dwWidth);
-  out.height = static_cast<int>(desc.dwHeight);
-  out.bits = static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount);
-  const int bytes = out.bits / 8;
-  for (int y = 0; y < out.height; ++y) {
-    const auto* row = static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch;
+  if (!surface) return out;
+  test_support::LockedSurface locked(surface);
+  if (!locked.ok()) return out;
+  out.width = locked.width();
+  out.height = locked.height();
+  out.bits = locked.bits();
+  for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
-      uint32_t v = 0;
-      for (int i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(row[x * bytes + i]) << (8 * i);
+      const uint32_t v = locked.get(x, y);
       // The fourth byte of 32-bit pixels carries nothing a picture sets.
-      out.raw.push_back(bytes == 4 ? v & 0xFFFFFF : v);
+      out.raw.push_back(locked.bytes() == 4 ? v & 0xFFFFFF : v);
     }
-  }
-  surface->Unlock(nullptr);
   return out;
 }
 
-// What 0x00RRGGBB becomes on a display of the given format: channels cut to their top bits.
-inline uint32_t PixelOf(uint32_t rgb, int pixelFormat) {
-  const uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
-  switch (pixelFormat) {
-    case 565: return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-    case 555: return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-    default: return rgb & 0xFFFFFF;
-  }
-}
+using test_support::PixelOf;
 
 inline std::vector<uint32_t> PixelsOf(const std::vector<uint32_t>& rgb, int pixelFormat) {
   std::vector<uint32_t> out;

@@ -7,22 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "LittleEndian.h"
+
 using Bytes = std::vector<uint8_t>;
 
-inline void PutLe16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutLe32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void AppendLe16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void AppendLe32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+using test_support::AppendLe16;
+using test_support::AppendLe32;
+using test_support::SetLe16;
+using test_support::SetLe32;
+
 inline void AppendBe16(Bytes& b, uint32_t v) {
   b.push_back(static_cast<uint8_t>(v >> 8));
   b.push_back(static_cast<uint8_t>(v));
@@ -47,17 +40,17 @@ struct Bmp {
     Bytes b(14 + infoSize, 0);
     b[0] = 'B';
     b[1] = 'M';
-    PutLe32(b, 14, infoSize);
-    PutLe32(b, 18, static_cast<uint32_t>(width));
-    PutLe32(b, 22, static_cast<uint32_t>(height));
-    PutLe16(b, 26, 1);
-    PutLe16(b, 28, bits);
-    PutLe32(b, 30, compression);
-    PutLe32(b, 46, clrUsed);
+    SetLe32(b, 14, infoSize);
+    SetLe32(b, 18, static_cast<uint32_t>(width));
+    SetLe32(b, 22, static_cast<uint32_t>(height));
+    SetLe16(b, 26, 1);
+    SetLe16(b, 28, bits);
+    SetLe32(b, 30, compression);
+    SetLe32(b, 46, clrUsed);
     for (uint32_t c : colours) AppendLe32(b, c);
-    PutLe32(b, 10, offBits >= 0 ? static_cast<uint32_t>(offBits) : static_cast<uint32_t>(b.size()));
+    SetLe32(b, 10, offBits >= 0 ? static_cast<uint32_t>(offBits) : static_cast<uint32_t>(b.size()));
     Append(b, data);
-    PutLe32(b, 2, static_cast<uint32_t>(b.size()));
+    SetLe32(b, 2, static_cast<uint32_t>(b.size()));
     return b;
   }
 };
@@ -81,11 +74,11 @@ struct Tga {
     b[0] = idLength;
     b[1] = mapType;
     b[2] = imageType;
-    PutLe16(b, 3, mapFirst);
-    PutLe16(b, 5, mapLength);
+    SetLe16(b, 3, mapFirst);
+    SetLe16(b, 5, mapLength);
     b[7] = mapEntryBits;
-    PutLe16(b, 12, width);
-    PutLe16(b, 14, height);
+    SetLe16(b, 12, width);
+    SetLe16(b, 14, height);
     b[16] = depth;
     b[17] = descriptor;
     b.insert(b.end(), idLength, 'i');
@@ -115,12 +108,12 @@ struct Pcx {
     b[1] = 5;
     b[2] = 1;
     b[3] = static_cast<uint8_t>(bitsPerPlane);
-    PutLe16(b, 4, static_cast<uint16_t>(xMin));
-    PutLe16(b, 6, static_cast<uint16_t>(yMin));
-    PutLe16(b, 8, static_cast<uint16_t>(xMax));
-    PutLe16(b, 10, static_cast<uint16_t>(yMax));
+    SetLe16(b, 4, static_cast<uint16_t>(xMin));
+    SetLe16(b, 6, static_cast<uint16_t>(yMin));
+    SetLe16(b, 8, static_cast<uint16_t>(xMax));
+    SetLe16(b, 10, static_cast<uint16_t>(yMax));
     b[65] = static_cast<uint8_t>(planes);
-    PutLe16(b, 66, static_cast<uint16_t>(bytesPerLine));
+    SetLe16(b, 66, static_cast<uint16_t>(bytesPerLine));
     Append(b, lines);
     if (!palette.empty()) {
       b.push_back(12);

@@ -22,6 +22,8 @@
 
 namespace {
 
+using test_support::TempDir;
+
 const std::string kPixbuf = "/usr/libexec/installed-tests/gdk-pixbuf/";
 const std::string kPixbufImages = kPixbuf + "test-images/";
 const std::string kSdlImage = "/usr/libexec/installed-tests/SDL2_image/";

@@ -11,6 +11,8 @@
 
 namespace {
 
+using test_support::TempDir;
+
 class ZarnFileTest : public ::testing::Test {
  protected:
   void SetUp() override { zarn::testing::UseHeadless(); }
