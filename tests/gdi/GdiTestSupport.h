@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "LittleEndian.h"
 #include "gdi/pixel_buffer.h"
 #include "platform/gdi.h"
 
 namespace gditest {
 
 enum class Format { Indexed8, Rgb555, Rgb565, Rgb888, Xrgb8888 };
+
+inline constexpr Format kFormats[] = {Format::Indexed8, Format::Rgb555, Format::Rgb565,
+                                      Format::Rgb888, Format::Xrgb8888};
 
 inline const char* Name(Format f) {
   switch (f) {
@@ -74,14 +78,12 @@ class TestBuffer {
   int height() const { return buffer_.height; }
 
   uint32_t Get(int x, int y) const {
-    const uint8_t* p = buffer_.bits + y * pitch_ + x * (buffer_.bitCount / 8);
-    uint32_t v = 0;
-    for (int i = 0; i < buffer_.bitCount / 8; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return v;
+    const int bytes = buffer_.bitCount / 8;
+    return test_support::LoadLe(buffer_.bits + y * pitch_ + x * bytes, bytes);
   }
   void Set(int x, int y, uint32_t v) {
-    uint8_t* p = buffer_.bits + y * pitch_ + x * (buffer_.bitCount / 8);
-    for (int i = 0; i < buffer_.bitCount / 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    const int bytes = buffer_.bitCount / 8;
+    test_support::StoreLe(buffer_.bits + y * pitch_ + x * bytes, bytes, v);
   }
   void Fill(uint32_t v) {
     for (int y = 0; y < height(); ++y)
@@ -112,14 +114,8 @@ class TestBuffer {
   HDC dc_ = nullptr;
 };
 
-inline void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-inline void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
+using test_support::AppendLe16;
+using test_support::AppendLe32;
 
 // A BMP described by its fields; pixel rows are given top-down as values (indices or raw
 // pixel values) and stored as the bitmap's own layout.
@@ -160,22 +156,22 @@ struct Bmp {
 
   std::vector<uint8_t> Info() const {
     std::vector<uint8_t> v;
-    Put32(v, headerSize);
-    Put32(v, static_cast<uint32_t>(width));
-    Put32(v, static_cast<uint32_t>(height));
-    Put16(v, 1);
-    Put16(v, static_cast<uint32_t>(bitCount));
-    Put32(v, compression);
-    Put32(v, static_cast<uint32_t>(pixels.size()));
-    Put32(v, 2835);
-    Put32(v, 2835);
-    Put32(v, coloursUsed);
-    Put32(v, 0);
+    AppendLe32(v, headerSize);
+    AppendLe32(v, static_cast<uint32_t>(width));
+    AppendLe32(v, static_cast<uint32_t>(height));
+    AppendLe16(v, 1);
+    AppendLe16(v, static_cast<uint32_t>(bitCount));
+    AppendLe32(v, compression);
+    AppendLe32(v, static_cast<uint32_t>(pixels.size()));
+    AppendLe32(v, 2835);
+    AppendLe32(v, 2835);
+    AppendLe32(v, coloursUsed);
+    AppendLe32(v, 0);
     if (headerSize > 40) {
-      for (uint32_t m : masks) Put32(v, m);
+      for (uint32_t m : masks) AppendLe32(v, m);
       while (v.size() < headerSize) v.push_back(0);
     } else if (compression == BI_BITFIELDS) {
-      for (uint32_t m : masks) Put32(v, m);
+      for (uint32_t m : masks) AppendLe32(v, m);
     }
     for (const RGBQUAD& c : colours) {
       v.push_back(c.rgbBlue);
@@ -195,10 +191,10 @@ struct Bmp {
   std::vector<uint8_t> File() const {
     std::vector<uint8_t> info = Info();
     std::vector<uint8_t> v{'B', 'M'};
-    Put32(v, static_cast<uint32_t>(14 + info.size() + pixels.size()));
-    Put32(v, 0);
-    Put32(v, offBitsOverride >= 0 ? static_cast<uint32_t>(offBitsOverride)
-                                  : static_cast<uint32_t>(14 + info.size()));
+    AppendLe32(v, static_cast<uint32_t>(14 + info.size() + pixels.size()));
+    AppendLe32(v, 0);
+    AppendLe32(v, offBitsOverride >= 0 ? static_cast<uint32_t>(offBitsOverride)
+                                       : static_cast<uint32_t>(14 + info.size()));
     v.insert(v.end(), info.begin(), info.end());
     v.insert(v.end(), pixels.begin(), pixels.end());
     return v;

@@ -13,7 +13,6 @@
 namespace {
 
 using gditest::Bmp;
-using gditest::Put32;
 
 constexpr COLORREF R = RGB(255, 0, 0), G = RGB(0, 255, 0), B = RGB(0, 0, 255),
                    W = RGB(255, 255, 255), K = RGB(0, 0, 0), Y = RGB(255, 255, 0);

@@ -9,10 +9,8 @@ namespace {
 
 using gditest::DibInfo;
 using gditest::Format;
+using gditest::kFormats;
 using gditest::TestBuffer;
-
-constexpr Format kFormats[] = {Format::Indexed8, Format::Rgb555, Format::Rgb565, Format::Rgb888,
-                               Format::Xrgb8888};
 
 // A memory context holding a top-down DIB section of the given pixels.
 class MemoryBitmap {
@@ -32,14 +30,11 @@ class MemoryBitmap {
   }
   HDC dc() const { return dc_; }
   void Set(int x, int y, uint32_t v) {
-    uint8_t* p = static_cast<uint8_t*>(bits_) + y * stride_ + x * bytes_;
-    for (int i = 0; i < bytes_; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    test_support::StoreLe(static_cast<uint8_t*>(bits_) + y * stride_ + x * bytes_, bytes_, v);
   }
   uint32_t Get(int x, int y) const {
-    const uint8_t* p = static_cast<const uint8_t*>(bits_) + y * stride_ + x * bytes_;
-    uint32_t v = 0;
-    for (int i = 0; i < bytes_; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return v;
+    return test_support::LoadLe(static_cast<const uint8_t*>(bits_) + y * stride_ + x * bytes_,
+                                bytes_);
   }
 
  private:

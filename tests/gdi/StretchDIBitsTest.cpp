@@ -11,10 +11,8 @@ namespace {
 
 using gditest::DibInfo;
 using gditest::Format;
+using gditest::kFormats;
 using gditest::TestBuffer;
-
-constexpr Format kFormats[] = {Format::Indexed8, Format::Rgb555, Format::Rgb565, Format::Rgb888,
-                               Format::Xrgb8888};
 
 class StretchDIBitsTest : public ::testing::Test {
  protected:

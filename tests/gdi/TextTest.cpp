@@ -10,10 +10,8 @@
 namespace {
 
 using gditest::Format;
+using gditest::kFormats;
 using gditest::TestBuffer;
-
-constexpr Format kFormats[] = {Format::Indexed8, Format::Rgb555, Format::Rgb565, Format::Rgb888,
-                               Format::Xrgb8888};
 
 HFONT Font(int height, const char* face, int weight = FW_NORMAL, int width = 0) {
   return CreateFontA(height, width, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
