@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "HeadlessWindow.h"
 #include "dinput/inspect.h"
 #include "input/ZarnInput.h"
 #include "platform/dinput.h"
@@ -23,10 +27,6 @@ enum Scan : int {
   kSpace = 0x39,
   kLeftArrow = 0xCB,
 };
-
-inline LRESULT TestWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  return DefWindowProcA(w, m, wp, lp);
-}
 
 // Exposes the object's fields and internal steps.
 class TestInput : public ZarnInput {
@@ -72,22 +72,12 @@ class InputTest : public ::testing::Test {
     config.activateOnShow = active;
     zarn::testing::UseHeadless(config);
     if (joystick) zarn::testing::QueueJoystickAttached(true);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = TestWindowProc;
-    wc.lpszClassName = "InputTest";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "InputTest", "InputTest", WS_POPUP, 0, 0, 640, 480, nullptr,
-                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    window = test_support::ShowPopup("InputTest", 640, 480, 0, pump);
     ASSERT_NE(window, nullptr);
-    ShowWindow(window, SW_SHOW);
-    if (pump) Pump();
     baseline = zarn::dinput::LiveObjects();
   }
 
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
+  static void Pump() { test_support::PumpMessages(); }
 
   static void Activate(bool active) {
     zarn::testing::QueueActivate(active);
@@ -114,6 +104,40 @@ class InputTest : public ::testing::Test {
 
   HWND window = nullptr;
   int baseline = 0;  // stand-in objects alive before the test made any
+};
+
+// An input object created on the fresh machine, and the mouse read as pairs.
+class InputObjectTest : public InputTest {
+ protected:
+  void SetUp() override { Begin(false); }
+
+  void Begin(bool joystick) {
+    Start(true, joystick);
+    in = std::make_unique<TestInput>();
+    ASSERT_EQ(CreateInput(in.get()), 0);
+  }
+
+  struct Pair {
+    int x, y;
+    bool operator==(const Pair& o) const { return x == o.x && y == o.y; }
+  };
+  Pair MousePos() const {
+    Pair p{};
+    in->GetMousePos(&p.x, &p.y);
+    return p;
+  }
+  Pair MouseRawPos() const {
+    Pair p{};
+    in->GetMouseRawPos(&p.x, &p.y);
+    return p;
+  }
+  Pair MouseMotion() const {
+    Pair p{};
+    in->GetMouseMotion(&p.x, &p.y);
+    return p;
+  }
+
+  std::unique_ptr<TestInput> in;
 };
 
 }  // namespace input_test

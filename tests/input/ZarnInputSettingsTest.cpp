@@ -11,38 +11,7 @@ using zarn::testing::QueueMouseButton;
 using zarn::testing::QueueMouseMove;
 using zarn::testing::QueueWheel;
 
-class ZarnInputSettingsTest : public InputTest {
- protected:
-  void SetUp() override { Begin(false); }
-
-  void Begin(bool joystick) {
-    Start(true, joystick);
-    in = std::make_unique<TestInput>();
-    ASSERT_EQ(CreateInput(in.get()), 0);
-  }
-
-  struct Pair {
-    int x, y;
-    bool operator==(const Pair& o) const { return x == o.x && y == o.y; }
-  };
-  Pair Pos() const {
-    Pair p{};
-    in->GetMousePos(&p.x, &p.y);
-    return p;
-  }
-  Pair Raw() const {
-    Pair p{};
-    in->GetMouseRawPos(&p.x, &p.y);
-    return p;
-  }
-  Pair Motion() const {
-    Pair p{};
-    in->GetMouseMotion(&p.x, &p.y);
-    return p;
-  }
-
-  std::unique_ptr<TestInput> in;
-};
+using ZarnInputSettingsTest = InputObjectTest;
 
 TEST_F(ZarnInputSettingsTest, BoundsTakeTheSmallerValueAsMinimum) {
   in->SetMouseBounds(100, 50, 0, 0);
@@ -65,27 +34,27 @@ TEST_F(ZarnInputSettingsTest, SetMousePosKeepsOneInsideTheLimits) {
   };
   QueueMouseMove(10, 10);
   ASSERT_EQ(in->Update(), 0);
-  Pair raw = Raw();
+  Pair raw = MouseRawPos();
   for (const Case& c : cases) {
     EXPECT_EQ(in->SetMousePos(c.given.x, c.given.y), 0);
-    EXPECT_EQ(Pos(), c.expected) << c.given.x << ", " << c.given.y;
-    EXPECT_EQ(Raw(), raw);
-    EXPECT_EQ(Motion(), (Pair{0, 0}));
+    EXPECT_EQ(MousePos(), c.expected) << c.given.x << ", " << c.given.y;
+    EXPECT_EQ(MouseRawPos(), raw);
+    EXPECT_EQ(MouseMotion(), (Pair{0, 0}));
   }
   EXPECT_EQ(in->SetMouseRawPos(-7, 9), 0);
-  EXPECT_EQ(Raw(), (Pair{-7, 9}));
-  EXPECT_EQ(Pos(), (Pair{639, 479}));
+  EXPECT_EQ(MouseRawPos(), (Pair{-7, 9}));
+  EXPECT_EQ(MousePos(), (Pair{639, 479}));
 }
 
 TEST_F(ZarnInputSettingsTest, NegativeSpeedFreezesThePositionOnly) {
   in->SetMouseSpeed(-2.0f);
   EXPECT_EQ(in->GetMouseSpeed(), 0.0f);
-  Pair before = Pos();
+  Pair before = MousePos();
   QueueMouseMove(50, 50);
   QueueMouseButton(0, true);
   QueueWheel(120);
   ASSERT_EQ(in->Update(), 0);
-  EXPECT_EQ(Pos(), before);
+  EXPECT_EQ(MousePos(), before);
   EXPECT_EQ(in->GetKeyState(256), 2);
   EXPECT_TRUE(in->GetMouseWheel(0, nullptr));
   in->SetJoystickSpeed(-1.0f);
@@ -128,7 +97,7 @@ TEST_F(ZarnInputSettingsTest, ZeroFirstThresholdAcceleratesEveryMovement) {
   for (const auto& m : moves) {
     QueueMouseMove(m[0], 0);
     ASSERT_EQ(in->Update(), 0);
-    EXPECT_EQ(Motion().x, m[1]) << m[0];
+    EXPECT_EQ(MouseMotion().x, m[1]) << m[0];
   }
 }
 

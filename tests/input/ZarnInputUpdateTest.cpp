@@ -17,38 +17,9 @@ using zarn::testing::QueueMouseButton;
 using zarn::testing::QueueMouseMove;
 using zarn::testing::QueueWheel;
 
-class ZarnInputUpdateTest : public InputTest {
+class ZarnInputUpdateTest : public InputObjectTest {
  protected:
-  void SetUp() override { Begin(false); }
-
-  void Begin(bool joystick) {
-    Start(true, joystick);
-    in = std::make_unique<TestInput>();
-    ASSERT_EQ(CreateInput(in.get()), 0);
-  }
-
   void Frame() { ASSERT_EQ(in->Update(), 0); }
-
-  struct Motion {
-    int x, y;
-  };
-  Motion MouseMotion() const {
-    Motion m{};
-    in->GetMouseMotion(&m.x, &m.y);
-    return m;
-  }
-  Motion MousePos() const {
-    Motion m{};
-    in->GetMousePos(&m.x, &m.y);
-    return m;
-  }
-  Motion MouseRawPos() const {
-    Motion m{};
-    in->GetMouseRawPos(&m.x, &m.y);
-    return m;
-  }
-
-  std::unique_ptr<TestInput> in;
 };
 
 TEST_F(ZarnInputUpdateTest, KeyStatesStepOncePerUpdate) {
@@ -148,7 +119,7 @@ TEST_F(ZarnInputUpdateTest, MouseMovementIsAcceleratedThenScaled) {
   };
   for (const Case& c : cases) {
     in->SetMouseSpeed(c.sensitivity);
-    Motion raw = MouseRawPos();
+    Pair raw = MouseRawPos();
     QueueMouseMove(c.moved, -c.moved);
     Frame();
     EXPECT_EQ(MouseMotion().x, c.delta) << c.moved << " at " << c.sensitivity;
@@ -160,7 +131,7 @@ TEST_F(ZarnInputUpdateTest, MouseMovementIsAcceleratedThenScaled) {
 TEST_F(ZarnInputUpdateTest, MouseStaysInsideItsLimitsWhileRawAndDeltaGoOn) {
   in->SetMouseBounds(0, 0, 640, 480);
   in->SetMousePos(600, 100);
-  Motion raw = MouseRawPos();
+  Pair raw = MouseRawPos();
   QueueMouseMove(30, 0);  // 60 after acceleration
   Frame();
   EXPECT_EQ(MousePos().x, 639);
