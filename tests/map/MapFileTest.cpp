@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "SpriteFixture.h"
 #include "TempDir.h"
 #include "map/ZarnMap.h"
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"FrameCountBeyondTheData", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, 1000000, 1}), 0, 3,
                 2},
         BadFile{"GoodAnimations", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, 2, 1, 2}), 1, 3, 2}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST_F(MapFileTest, ReadsStreamsThatCannotSeek) {
   const std::string good = Write(kCells3x2 + Ints({0}));

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CaseName.h"
 #include "SpriteFixture.h"
 #include "map/ZarnMap.h"
 #include "sprite/ZarnTile.h"
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"WrapOnAnEmptyMap", 0, 0, 1, 0, 0, &ZarnMap::ScrollLeft, 3, -3, 0},
         ScrollCase{"FarStepsDoNotOverflow", 20, 15, 1, INT32_MAX - 1, 0, &ZarnMap::ScrollRight,
                    INT32_MAX, INT32_MAX, 0}),
-    [](const ::testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // --- what a draw visits --------------------------------------------------------------
 
@@ -367,9 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Draws, MapPixelTest,
                                            PixelCase{"OpaqueWrappingFromOrigin", 0, 0, 0, 1, false},
                                            PixelCase{"OpaqueWithoutWrap", 2, 6, 0, 0, false},
                                            PixelCase{"Clipped", 7, 1, 0, 1, true}),
-                         [](const ::testing::TestParamInfo<PixelCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 TEST_F(MapTest, AnimatedCellsFollowTheSheetClock) {
   ZarnTile* tiles = MakeTile(8, 4, 4, 4, 0, [](int x, int) { return x < 4 ? 0x0100 : 0x0200; });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "platform/testing.h"
 #include "shell.h"
 
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   zarn::testing::QueueClose();
                                   zarn::testing::QueueKey(kEscape, true);
                                 }}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST_F(ShellTest, FailedWindowReturnsZeroWithoutHooks) {
   Start();
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VariantCase{"Standard", kStandardLoop, true, 0, 0},
                       VariantCase{"FramesWhileInactiveSleep2", LoopStyle{false, 2}, false, 1, 2},
                       VariantCase{"StandardSleep1", LoopStyle{true, 1}, true, 1, 1}),
-    [](const ::testing::TestParamInfo<VariantCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "SpriteFixture.h"
 #include "sprite/ZarnTile.h"
 
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 1,
                 {{0, 0, 32, 8}, {32, 0, 64, 8}, {64, 0, 96, 8}}}),
-    [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST_F(SpriteTest, CreateRefusesWhatItCannotCut) {
   Bytes bmp = BlackBmp(8, 8);
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"OnePingPongFrame", 1, 0, 1, {9}, {9, 9, 9}},
         ClockCase{"NegativePauseKeepsFrames", 1, -2, 0, {4, 5, 6}, {4, 4, 4}},
         ClockCase{"BlockZeroFrame", 1, 0, 0, {0, 3}, {0, 3, 0}}),
-    [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(AnimTableTest, ResolvesValues) {
   ZarnTile tile;
@@ -383,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedBlock{"NoFrames", Block(1, {Record(1, 0, 0, 0, {})}), 0, 0},
         DamagedBlock{"DelayZero", Block(1, {Record(0, 0, 0, 0, {1})}), 0, 0},
         DamagedBlock{"HugePause", Block(1, {Record(1, 0x7FFFFFFF, 0, 1, {1, 2})}), 1, 1}),
-    [](const ::testing::TestParamInfo<DamagedBlock>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(AnimBlockTest, NegativeFrameCountRecord) {
   // The Cut above leaves frameCount 0; this one says -3.
