@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "CaseName.h"
 #include "Climb.h"
 #include "GameRun.h"
 #include "GameSession.h"
 #include "MapScene.h"
+#include "WorkFolder.h"
 #include "platform/testing.h"
 #include "zarn.h"
 
@@ -125,9 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Holds, JumpTest,
                          ::testing::Values(JumpCase{"Tap", 0, 36}, JumpCase{"Three", 3, 60},
                                            JumpCase{"Eight", 8, 100},
                                            JumpCase{"LongerThanEight", 20, 100}),
-                         [](const ::testing::TestParamInfo<JumpCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 TEST_F(ClimbTest, FallsAtMostFivePixelsAFrameAndLandsOnTheRowTop) {
   Robot->y = 100;
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"NeitherFacingCornerBrickHolds", 0.0, 2, 0, 0, -1},
                       BreakCase{"FacingRightLeftCornerHolds", FacingRight, 7, 0, 0, -1},
                       BreakCase{"FacingLeftRightCornerHolds", FacingLeft, 0, 0, 3, -1}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST_F(ClimbTest, WalksTwoPixelsAFrameAndCoastsOne) {
   Frame(0, 2);
@@ -294,9 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, ScreenWrapTest,
                                            WrapCase{"RightPast640", 639, true, -50},
                                            WrapCase{"LeftToMinus50Stays", -48, false, -50},
                                            WrapCase{"LeftPastMinus50", -49, false, 640}),
-                         [](const ::testing::TestParamInfo<WrapCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 TEST_F(ClimbTest, TheJumpPictureFollowsTheFacingAndStaysUntilTheFall) {
   // At the start the robot faces neither way: the jump is JumpRight and no standing picture
@@ -358,9 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Views, ScrollRunTest,
                                            ScrollCase{"Floor99Below", 58, 771, 483},
                                            ScrollCase{"Floor100BelowNone", 58, 770, 770},
                                            ScrollCase{"StopsAtTheTop", 21, 200, 0}),
-                         [](const ::testing::TestParamInfo<ScrollCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 // Without a map (its file missing) nothing is solid: the robot falls out of view for ever.
 TEST_F(ClimbTest, WithoutCellsTheRobotKeepsFalling) {
@@ -411,10 +407,9 @@ TEST_P(BrannicRun, ShowsTheRobotWhereItGoes) {
   std::string work = GAME_DATA;
   MapFile map;
   if (c.build) {
-    work = Scratch(c.name) + "-work";
-    std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
-    for (const char* file : {"bitar.bmp", "robot.bmp"})
-      std::system(("cp '" GAME_DATA "/" + std::string(file) + "' '" + work + "/'").c_str());
+    const game_run::Folder folder(std::string("brannic-") + c.name + "-work");
+    folder.CopyAll(GAME_DATA, {"karta.map"});
+    work = folder.Path();
     map = map_scene::EmptyMap(40, 60);
     Floor(&map);
     c.build(&map);
@@ -525,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {140, 196, 63, 550, 0, {}},
                  {142, 192, 63, 550, 0, {}},
                  {160, 192, 63, 550, 0, {}}}}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 struct MissingCase {
   const char* name;
@@ -541,15 +536,12 @@ class BrannicMissing : public ::testing::TestWithParam<MissingCase> {};
 // and it falls: 880 + 5 (n - 4) at frame n from the fourth.
 TEST_P(BrannicMissing, RunsWithoutAFile) {
   const MissingCase& c = GetParam();
-  const std::string work = Scratch(c.name) + "-work";
-  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
-  for (const char* file : {"bitar.bmp", "robot.bmp", "karta.map"})
-    if (std::string(c.missing) != "*" && file != std::string(c.missing))
-      std::system(("cp '" GAME_DATA "/" + std::string(file) + "' '" + work + "/'").c_str());
+  const game_run::Folder work(std::string("brannic-") + c.name + "-work");
+  if (std::string(c.missing) != "*") work.CopyAll(GAME_DATA, {c.missing});
   game_run::Options options;
   options.frames = 10;
   options.captureEvery = 10;
-  game_run::Result run = game_run::Run(GAME_EXE, work, options, Scratch(c.name));
+  game_run::Result run = game_run::Run(GAME_EXE, work.Path(), options, Scratch(c.name));
   EXPECT_EQ(run.exitStatus, 0);
   game_run::Picture frame;
   ASSERT_TRUE(run.Frame(10, &frame));
@@ -570,24 +562,20 @@ INSTANTIATE_TEST_SUITE_P(Files, BrannicMissing,
                                            MissingCase{"NoTiles", "bitar.bmp", false, true},
                                            MissingCase{"NoRobot", "robot.bmp", true, false},
                                            MissingCase{"Nothing", "*", false, false}),
-                         [](const ::testing::TestParamInfo<MissingCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 // A map shallower than where the view starts (480) reads no cell outside itself; the robot
 // stands on its last row, which the hit tests reach for every row below it.
 TEST(Brannic, RunsOnAShallowMap) {
-  const std::string work = Scratch("shallow") + "-work";
-  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
-  for (const char* file : {"bitar.bmp", "robot.bmp"})
-    std::system(("cp '" GAME_DATA "/" + std::string(file) + "' '" + work + "/'").c_str());
+  const game_run::Folder work("brannic-shallow-work");
+  work.CopyAll(GAME_DATA, {"karta.map"});
   MapFile map = map_scene::EmptyMap(40, 20);
   for (int col = 0; col < 40; ++col) map.Set(col, 19, 4);
-  ASSERT_TRUE(map_scene::WriteMap(work + "/karta.map", map));
+  ASSERT_TRUE(map_scene::WriteMap(work.Path() + "/karta.map", map));
   game_run::Options options;
   options.frames = 30;
   options.captureEvery = 30;
-  game_run::Result run = game_run::Run(GAME_EXE, work, options, Scratch("shallow"));
+  game_run::Result run = game_run::Run(GAME_EXE, work.Path(), options, Scratch("shallow"));
   EXPECT_EQ(run.exitStatus, 0);
   game_run::Picture frame;
   ASSERT_TRUE(run.Frame(30, &frame));

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "CaseName.h"
 #include "GameRun.h"
+#include "WorkFolder.h"
 
 namespace {
 
@@ -19,18 +21,16 @@ Picture Pattern(int w, int h) {
   p.rgb.resize(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      p.rgb[static_cast<size_t>(y) * w + x] = ((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 |
-                                              (((x + y) * 3) & 0xFF) | 0x080808;
+      p.rgb[static_cast<size_t>(y) * w + x] =
+          ((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | (((x + y) * 3) & 0xFF) | 0x080808;
   return p;
 }
 
 // Runs dovet in a folder holding `picture` as its landscape (none when w is 0).
 game_run::Result RunWith(const char* name, const Picture* picture, game_run::Options options) {
-  std::string dir = Scratch(name);
-  std::string work = dir + "/work";
-  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
-  if (picture) game_run::WriteBmp24(work + "/landskap.bmp", *picture);
-  return game_run::Run(GAME_EXE, work, options, dir);
+  const game_run::Folder work(std::string("dovet-") + name + "/work");
+  if (picture) work.Write("landskap.bmp", *picture);
+  return game_run::Run(GAME_EXE, work.Path(), options, Scratch(name));
 }
 
 TEST(Dovet, ShowsItsLandscapeExactly) {
@@ -49,8 +49,7 @@ TEST(Dovet, ShowsItsLandscapeExactly) {
   ASSERT_EQ(frame.height, 480);
   int wrong = 0;
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      wrong += frame.At565(x, y) != game_run::To565(landscape.At(x, y));
+    for (int x = 0; x < 640; ++x) wrong += frame.At565(x, y) != game_run::To565(landscape.At(x, y));
   EXPECT_EQ(wrong, 0);
 }
 
@@ -83,11 +82,8 @@ TEST_P(DovetSizes, DrawsAtTheTopLeftAndLeavesTheRestBlack) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, DovetSizes,
                          ::testing::Values(SizeCase{"Smaller", 100, 50},
-                                           SizeCase{"Larger", 700, 500},
-                                           SizeCase{"Missing", 0, 0}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) {
-                           return info.param.name;
-                         });
+                                           SizeCase{"Larger", 700, 500}, SizeCase{"Missing", 0, 0}),
+                         test_support::CaseName());
 
 TEST(Dovet, RunsNoFrameWhileInactive) {
   Picture picture = Pattern(640, 480);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "WorkFolder.h"
 #include "platform/testing.h"
 #include "shell.h"
 
@@ -43,23 +44,19 @@ inline void FillRect(Picture* p, int x1, int y1, int x2, int y2, uint32_t rgb) {
     for (int x = x1; x < x2; ++x) p->rgb[static_cast<size_t>(y) * p->width + x] = rgb;
 }
 
-// A fresh folder; files are copied from the game's data folder or written by the test.
-class Folder {
- public:
-  explicit Folder(const std::string& name) : path_(::testing::TempDir() + name) {
-    std::system(("rm -rf '" + path_ + "' && mkdir -p '" + path_ + "'").c_str());
-  }
-  const std::string& Path() const { return path_; }
-  void Copy(const std::string& dataDir, const char* file) const {
-    std::system(("cp '" + dataDir + "/" + file + "' '" + path_ + "/'").c_str());
-  }
-  void Write(const char* file, const Picture& picture) const {
-    ASSERT_TRUE(game_run::WriteBmp24(path_ + "/" + file, picture));
-  }
+using game_run::Folder;
 
- private:
-  std::string path_;
-};
+// The running test's own name, for folders of its own.
+inline std::string TestName() {
+  return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+// Pixels that are not black.
+inline int LitPixels(const Picture& p) {
+  int lit = 0;
+  for (uint32_t c : p.rgb) lit += c != 0;
+  return lit;
+}
 
 // Where the box of pixels that differ from the background lies.
 struct Box {
@@ -84,6 +81,30 @@ inline Box Differences(const Picture& frame, const Picture& background, int x1, 
         if (y > box.bottom) box.bottom = y;
       }
   return box;
+}
+
+// Where frame `frame` of a run differs from the background inside [x1, x2) x [y1, y2).
+inline Box ShownDifferences(const game_run::Result& run, long frame, const Picture& background,
+                            int x1, int y1, int x2, int y2) {
+  Picture shown;
+  EXPECT_TRUE(run.Frame(frame, &shown)) << "frame " << frame;
+  return Differences(shown, background, x1, y1, x2, y2);
+}
+
+// The program's own WinMain run to its end in `folder` on a fresh machine, as a user starts
+// it; its result. `prepare` runs on the fresh machine first.
+inline int RunWinMain(const std::string& folder, const zarn::testing::HeadlessConfig& config,
+                      const std::function<void()>& prepare = {}) {
+  char here[4096];
+  if (!getcwd(here, sizeof here) || chdir(folder.c_str()) != 0) {
+    ADD_FAILURE() << "cannot work in " << folder;
+    return -1;
+  }
+  zarn::testing::UseHeadless(config);
+  if (prepare) prepare();
+  const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
+  EXPECT_EQ(chdir(here), 0);
+  return result;
 }
 
 using Stream = std::vector<int16_t>;  // interleaved stereo

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -14,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "GameRun.h"
 #include "GameSession.h"
 #include "MapScene.h"
+#include "WorkFolder.h"
 
 namespace {
 
@@ -46,14 +47,9 @@ std::string Scratch(const std::string& name) { return ::testing::TempDir() + "lu
 
 // A folder with the game's files except those named.
 std::string FolderWithout(const std::string& name, const std::set<std::string>& missing) {
-  namespace fs = std::filesystem;
-  const std::string work = Scratch(name) + "-work";
-  fs::remove_all(work);
-  fs::create_directories(work);
-  for (const fs::directory_entry& e : fs::directory_iterator(GAME_DATA))
-    if (!missing.count(e.path().filename().string()))
-      fs::copy_file(e.path(), work / e.path().filename());
-  return work;
+  const game_run::Folder work("luvo-" + name + "-work");
+  work.CopyAll(GAME_DATA, missing);
+  return work.Path();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -126,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "bl\xE4"
                                    "ckfisk.bmp",
                                    "f\xE5gel.wav", "lejon.wav", "elefant.wav", "plask.wav"}}),
-    [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // ---------------------------------------------------------------------------------------
 // The program's code run here, frame by frame as the shell's loop runs it, with the audio the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CaseName.h"
 #include "GameRun.h"
 #include "StarField.h"
 #include "platform/testing.h"
@@ -45,7 +46,7 @@ TEST_F(StarFieldTest, CreateTakesFiveRandomNumbersPerStarInOrder) {
     EXPECT_EQ(s.y, std::rand() % 480);
     EXPECT_EQ(s.speed, std::rand() % 3 + 1);
     int r = std::rand() % 10;
-    const uint32_t colours[10] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,  0xFFFF,
+    const uint32_t colours[10] = {0xFFFF, 0xFFFF,  0xFFFF,  0xFFFF,  0xFFFF,
                                   0xFFFF, 0x575AC, 0x38E70, 0x379FF, 0x7FFF6};
     EXPECT_EQ(s.colour, colours[r]);
     EXPECT_EQ(s.size, std::rand() % 10 > 7 ? 2 : 1);
@@ -79,16 +80,15 @@ TEST_P(StarMoveTest, MovesAndReentersAtTheStrictEdges) {
   EXPECT_EQ(field.stars[0].y, c.expectY >= 0 ? c.expectY : next % 480);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directions, StarMoveTest,
-    ::testing::Values(MoveCase{"UpFromOneBySpeedThree", 0, 10, 1, 3, -1, 480},
-                      MoveCase{"UpToZeroStays", 0, 10, 3, 3, 10, 0},
-                      MoveCase{"RightToWidthStays", 1, 638, 7, 2, 640, 7},
-                      MoveCase{"RightPastWidthWraps", 1, 639, 7, 2, 0, -1},
-                      MoveCase{"DownPastHeightWraps", 2, 20, 479, 3, -1, 0},
-                      MoveCase{"LeftPastZeroWraps", 3, 1, 9, 2, 640, -1},
-                      MoveCase{"UnknownDirectionStays", 7, 5, 5, 3, 5, 5}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Directions, StarMoveTest,
+                         ::testing::Values(MoveCase{"UpFromOneBySpeedThree", 0, 10, 1, 3, -1, 480},
+                                           MoveCase{"UpToZeroStays", 0, 10, 3, 3, 10, 0},
+                                           MoveCase{"RightToWidthStays", 1, 638, 7, 2, 640, 7},
+                                           MoveCase{"RightPastWidthWraps", 1, 639, 7, 2, 0, -1},
+                                           MoveCase{"DownPastHeightWraps", 2, 20, 479, 3, -1, 0},
+                                           MoveCase{"LeftPastZeroWraps", 3, 1, 9, 2, 640, -1},
+                                           MoveCase{"UnknownDirectionStays", 7, 5, 5, 3, 5, 5}),
+                         test_support::CaseName());
 
 TEST_F(StarFieldTest, PlusShapesBlendTheirArmsAndClipAtTheEdges) {
   StarField field;

@@ -2,30 +2,19 @@
 // first columns follow its last ones with no gap.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "GameRun.h"
 #include "GameSession.h"
 #include "MapScene.h"
+#include "ScrolledRun.h"
+#include "WorkFolder.h"
 
 namespace {
 
-struct Shown {
-  long frame;
-  int posX;
-};
-
-struct RunCase {
-  const char* name;
-  const char* script;
-  long frames;
-  long every;
-  std::vector<Shown> shown;
-};
-
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+using scrolled_run::RunCase;
 
 std::string Scratch(const std::string& name) { return ::testing::TempDir() + "oskelt-" + name; }
 
@@ -38,20 +27,9 @@ TEST_P(OskeltRun, WrapsRoundTheWorld) {
   ASSERT_EQ(map.cols * 32, 2048);  // the world's width, as the cases below expect
   map_scene::Sheet tiles;
   ASSERT_TRUE(tiles.Load(GAME_DATA "/bitar.bmp", 32, 32, 30));
-  game_run::Options options;
-  options.frames = c.frames;
-  options.captureEvery = c.every;
-  options.script = c.script;
-  game_run::Result run = game_run::Run(GAME_EXE, GAME_DATA, options, Scratch(c.name));
-  EXPECT_EQ(run.exitStatus, 0);
-  for (const Shown& s : c.shown) {
-    game_run::Picture frame;
-    ASSERT_TRUE(run.Frame(s.frame, &frame)) << "frame " << s.frame;
-    map_scene::Scene scene;
-    scene.DrawMap(map, tiles, s.posX, 0);
-    std::string where;
-    EXPECT_EQ(scene.Differences(frame, &where), 0) << "frame " << s.frame << ":" << where;
-  }
+  scrolled_run::ExpectScenes(
+      c, GAME_EXE, GAME_DATA, Scratch(c.name),
+      [&](map_scene::Scene* scene, int posX) { scene->DrawMap(map, tiles, posX, 0); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,22 +45,19 @@ INSTANTIATE_TEST_SUITE_P(
                           {{1, 2045}, {2, 2042}, {5, 2042}, {6, 2045}, {7, 0}, {8, 3}, {20, 39}}},
                       // Right for more than a lap: 3 n pixels modulo the width.
                       RunCase{"RightForALap", "0 down Right\n", 700, 100, {{300, 900}, {700, 52}}}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // Without its map or its tiles the screen stays black whatever the keys do.
 TEST(Oskelt, RunsBlackWithoutItsFiles) {
   for (const char* missing : {"karta.map", "bitar.bmp"}) {
     const std::string name = std::string("no-") + missing;
-    const std::string work = Scratch(name) + "-work";
-    std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
-    for (const char* file : {"bitar.bmp", "karta.map"})
-      if (file != std::string(missing))
-        std::system(("cp '" GAME_DATA "/" + std::string(file) + "' '" + work + "/'").c_str());
+    const game_run::Folder work("oskelt-" + name + "-work");
+    work.CopyAll(GAME_DATA, {missing});
     game_run::Options options;
     options.frames = 20;
     options.captureEvery = 10;
     options.script = "0 down Left\n10 up Left\n11 down Right\n";
-    game_run::Result run = game_run::Run(GAME_EXE, work, options, Scratch(name));
+    game_run::Result run = game_run::Run(GAME_EXE, work.Path(), options, Scratch(name));
     EXPECT_EQ(run.exitStatus, 0) << missing;
     for (long n : {10, 20}) {
       game_run::Picture frame;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "CaseName.h"
 #include "GameRun.h"
 #include "InProcessGame.h"
 #include "tamble.h"
@@ -17,10 +18,8 @@ using in_process::Picture;
 class TambleTest : public ::testing::Test {
  protected:
   void Start() {
-    Folder folder(std::string("tamble-") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    folder.Copy(GAME_DATA, "mark.bmp");
-    folder.Copy(GAME_DATA, "tank.bmp");
+    Folder folder("tamble-" + in_process::TestName());
+    folder.CopyAll(GAME_DATA);
     game.Start(folder);
   }
   in_process::Game game;
@@ -57,13 +56,14 @@ TEST_P(TambleKeyTest, TurnsAndDrivesAlongTheHeading) {
   EXPECT_EQ(Tank->GetPosY(), static_cast<int>(TankY));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TambleKeyTest,
-    ::testing::Values(KeyCase{"Left", {"Left"}, 0.05, 0}, KeyCase{"Right", {"Right"}, -0.05, 0},
-                      KeyCase{"BothTurnsCancel", {"Left", "Right"}, 0, 0},
-                      KeyCase{"Up", {"Up"}, 0, 3}, KeyCase{"UpAndLeft", {"Up", "Left"}, 0.05, 3},
-                      KeyCase{"All", {"Up", "Left", "Right"}, 0, 3}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, TambleKeyTest,
+                         ::testing::Values(KeyCase{"Left", {"Left"}, 0.05, 0},
+                                           KeyCase{"Right", {"Right"}, -0.05, 0},
+                                           KeyCase{"BothTurnsCancel", {"Left", "Right"}, 0, 0},
+                                           KeyCase{"Up", {"Up"}, 0, 3},
+                                           KeyCase{"UpAndLeft", {"Up", "Left"}, 0.05, 3},
+                                           KeyCase{"All", {"Up", "Left", "Right"}, 0, 3}),
+                         test_support::CaseName());
 
 TEST_F(TambleTest, TheAngleIsNotKeptWithinOneTurn) {
   Start();
@@ -101,31 +101,22 @@ TEST_F(TambleTest, MissingPicturesLeaveABlackScreen) {
   game.Start(Folder("tamble-empty"));
   game.Frames(10, {"Up", "Left"});
   EXPECT_GT(TankX, 328.0);
-  Picture shown = in_process::Game::Shown();
-  int lit = 0;
-  for (uint32_t p : shown.rgb) lit += p != 0;
-  EXPECT_EQ(lit, 0);
+  EXPECT_EQ(in_process::LitPixels(in_process::Game::Shown()), 0);
 }
 
 TEST(TambleLoop, SleepsAfterEachFrameAndWaitsWhileInactive) {
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir(GAME_DATA), 0);
   zarn::testing::HeadlessConfig config;
   config.frames = 4;
-  zarn::testing::UseHeadless(config);
-  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
+  EXPECT_EQ(in_process::RunWinMain(GAME_DATA, config), 0);
   EXPECT_EQ(zarn::testing::PresentedFrames(), 4);
   EXPECT_EQ(zarn::testing::SleepCalls(), 4);
   EXPECT_EQ(zarn::testing::SleptMilliseconds(), 4u);
   EXPECT_EQ(Screen, nullptr);
   config.activateOnShow = false;
-  zarn::testing::UseHeadless(config);
-  AppActive = 0;  // as at program load
-  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
+  // AppActive as at program load.
+  EXPECT_EQ(in_process::RunWinMain(GAME_DATA, config, [] { AppActive = 0; }), 0);
   EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
   EXPECT_GE(zarn::testing::WaitCalls(), 1);
-  EXPECT_EQ(chdir(here), 0);
 }
 
 // The program on its own data: the tank starts in the middle facing right, drives right,
@@ -142,9 +133,7 @@ TEST(TambleProgram, DrivesTurnsAndDrivesOn) {
   ASSERT_EQ(run.exitStatus, 0);
   ASSERT_EQ(run.captured, 100);
   auto tank = [&](long frame) {
-    Picture shown;
-    EXPECT_TRUE(run.Frame(frame, &shown));
-    return in_process::Differences(shown, ground, 0, 0, 800, 600);
+    return in_process::ShownDifferences(run, frame, ground, 0, 0, 800, 600);
   };
   in_process::Box start = tank(1);
   EXPECT_NEAR(start.CentreX(), 400, 3);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "CaseName.h"
 #include "GameRun.h"
 #include "InProcessGame.h"
 #include "tarnok.h"
@@ -21,10 +22,9 @@ constexpr uint32_t kBlack = 0, kMagenta = 0xFF00FF;
 const uint32_t kRed = From565(0xF800), kDarkCyan = From565(0x02CF), kYellow = From565(0xFFE0);
 
 // The game's own pictures with a collision map of the test's.
-Folder WithCollision(const char* name, const Picture& collision) {
-  Folder folder(std::string("tarnok-") + name);
-  for (const char* f : {"bana.bmp", "tank1.bmp", "tank2.bmp", "tower1.bmp", "tower2.bmp"})
-    folder.Copy(GAME_DATA, f);
+Folder WithCollision(const std::string& name, const Picture& collision) {
+  Folder folder("tarnok-" + name);
+  folder.CopyAll(GAME_DATA, {"kollision.bmp"});
   folder.Write("kollision.bmp", collision);
   return folder;
 }
@@ -47,8 +47,7 @@ class TarnokTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetLoadState(); }
   void Start(const Picture& collision = Solid(800, 600, kBlack)) {
-    game.Start(
-        WithCollision(::testing::UnitTest::GetInstance()->current_test_info()->name(), collision));
+    game.Start(WithCollision(in_process::TestName(), collision));
   }
   in_process::Game game;
 };
@@ -109,13 +108,14 @@ TEST_P(TarnokTurnTest, TurnsTankAndTurret) {
   EXPECT_EQ(Tower2->angle, 3.926990817);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TarnokTurnTest,
-    ::testing::Values(TurnCase{"Left", {"Left"}, 1, 1, 0}, TurnCase{"Right", {"Right"}, -1, -1, 0},
-                      TurnCase{"A", {"a"}, 0, 0, 1}, TurnCase{"D", {"d"}, 0, 0, -1},
-                      TurnCase{"LeftAndRight", {"Left", "Right"}, 0, 0, 0},
-                      TurnCase{"LeftAndD", {"Left", "d"}, 1, 1, -1}),
-    [](const ::testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, TarnokTurnTest,
+                         ::testing::Values(TurnCase{"Left", {"Left"}, 1, 1, 0},
+                                           TurnCase{"Right", {"Right"}, -1, -1, 0},
+                                           TurnCase{"A", {"a"}, 0, 0, 1},
+                                           TurnCase{"D", {"d"}, 0, 0, -1},
+                                           TurnCase{"LeftAndRight", {"Left", "Right"}, 0, 0, 0},
+                                           TurnCase{"LeftAndD", {"Left", "d"}, 1, 1, -1}),
+                         test_support::CaseName());
 
 struct SpeedCase {
   const char* name;
@@ -149,9 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, TarnokSpeedTest,
                                            SpeedCase{"SlowAtTheLimit", 1.3, true, &SlowAnim},
                                            SpeedCase{"FastAboveIt", 1.3000001, true, &FastAnim},
                                            SpeedCase{"Top", 2.0, true, &FastAnim}),
-                         [](const ::testing::TestParamInfo<SpeedCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 TEST_F(TarnokTest, TreadsTurnTwiceAsOftenWhenFast) {
   Start();
@@ -212,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"MixedAcrossZero", kRed, kDarkCyan, 0.06, -0.0025},
                       ProbeCase{"StandingIsNotBraked", kRed, kRed, 0.0, 0.0},
                       ProbeCase{"BackwardsIsNotBraked", kRed, kRed, -1.0, -1.0}),
-    [](const ::testing::TestParamInfo<ProbeCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST_F(TarnokTest, OnShallowWaterTheHeldUpArrowKeepsTheSpeed) {
   Start(Solid(800, 600, kDarkCyan));
@@ -267,9 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Places, TarnokStaleTest,
                                            StaleCase{"OnColumnZero", 800, 600, -70, 300},
                                            StaleCase{"OnRowZero", 800, 600, 300, 0},
                                            StaleCase{"BeyondASmallMap", 120, 100, 300, 300}),
-                         [](const ::testing::TestParamInfo<StaleCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 TEST_F(TarnokTest, BouncesBackOffTheOtherTankAndStandsUntilUpBringsItBack) {
   Start();
@@ -358,21 +354,14 @@ TEST_F(TarnokTest, MissingPicturesLeaveABlackScreenAndAWorkingGame) {
   EXPECT_EQ(FrontLeftColour, 0);
   Picture shown = in_process::Game::Shown();
   ASSERT_EQ(shown.width, 800);
-  int lit = 0;
-  for (uint32_t p : shown.rgb) lit += p != 0;
-  EXPECT_EQ(lit, 0);
+  EXPECT_EQ(in_process::LitPixels(shown), 0);
 }
 
 TEST(TarnokLoop, RunsFramesWhileInactiveAndSleepsAfterEach) {
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir(GAME_DATA), 0);
   zarn::testing::HeadlessConfig config;
   config.activateOnShow = false;
   config.frames = 5;
-  zarn::testing::UseHeadless(config);
-  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
-  EXPECT_EQ(chdir(here), 0);
+  EXPECT_EQ(in_process::RunWinMain(GAME_DATA, config), 0);
   EXPECT_EQ(zarn::testing::PresentedFrames(), 5);
   EXPECT_EQ(zarn::testing::SleepCalls(), 5);
   EXPECT_EQ(zarn::testing::SleptMilliseconds(), 10u);
@@ -398,9 +387,7 @@ TEST(TarnokProgram, DrivesToTheWallAndStopsThere) {
   ASSERT_EQ(run.captured, 260);
   // Where the first tank shows, away from the second.
   auto tank = [&](long frame) {
-    Picture shown;
-    EXPECT_TRUE(run.Frame(frame, &shown));
-    return in_process::Differences(shown, track, 0, 0, 560, 440);
+    return in_process::ShownDifferences(run, frame, track, 0, 0, 560, 440);
   };
   double travelled = 0;
   for (long frame = 1; frame <= 60; ++frame) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "CaseName.h"
 #include "GameRun.h"
 #include "InProcessGame.h"
 #include "vorrel.h"
@@ -28,8 +29,7 @@ const uint32_t kYellow = From565(CollisionYellow), kRed = From565(CollisionRed),
 
 Folder WithCollision(const std::string& name, const Picture& collision) {
   Folder folder("vorrel-" + name);
-  folder.Copy(GAME_DATA, "bana.bmp");
-  folder.Copy(GAME_DATA, "bil.bmp");
+  folder.CopyAll(GAME_DATA, {"kollision.bmp"});
   folder.Write("kollision.bmp", collision);
   return folder;
 }
@@ -62,8 +62,7 @@ class VorrelTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetLoadState(); }
   void Start(const Picture& collision = Solid(800, 600, kBlack)) {
-    game.Start(
-        WithCollision(::testing::UnitTest::GetInstance()->current_test_info()->name(), collision));
+    game.Start(WithCollision(in_process::TestName(), collision));
   }
   in_process::Game game;
 };
@@ -97,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"JustBelowTwo", 1.99, 0.025}, TurnCase{"JustMoving", 0.11, 0.025},
                       TurnCase{"TooSlow", 0.1, 0.0}, TurnCase{"Standing", 0.0, 0.0},
                       TurnCase{"BackingSlowly", -0.1, 0.0}, TurnCase{"Backing", -0.5, 0.025}),
-    [](const ::testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST_F(VorrelTest, UpStartsTheClockAndTheSpeedLevelsOffBelowFour) {
   Start();
@@ -168,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RestCase{"ShortReverse", "Down", 2}, RestCase{"LongReverse", "Down", 25},
                       RestCase{"ShortDrive", "Up", 3}, RestCase{"MiddleDrive", "Up", 35},
                       RestCase{"Drive", "Up", 50}, RestCase{"LongDrive", "Up", 120}),
-    [](const ::testing::TestParamInfo<RestCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 struct GroundCase {
   const char* name;
@@ -198,9 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Colours, VorrelGroundTest,
                                            GroundCase{"RoughAtOne", kRed, 1.0, 0.95},
                                            GroundCase{"RoughReversing", kRed, -2.0, -1.95},
                                            GroundCase{"CheckpointsDoNotSlow", kGreen, 3.0, 2.95}),
-                         [](const ::testing::TestParamInfo<GroundCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 struct LapCase {
   const char* name;
@@ -246,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         LapCase{"NotBeforeTheStart", RaceWaiting, 5, kGreen, kCyan, kBlue, kBlack, RaceWaiting, 5},
         LapCase{"NotAfterTheFinish", RaceFinished, 1, kGreen, kCyan, kBlue, kBlack, RaceFinished,
                 1}),
-    [](const ::testing::TestParamInfo<LapCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // A corner outside the readable area keeps the colour it read last.
 struct StaleCase {
@@ -276,15 +273,15 @@ TEST_P(VorrelStaleTest, KeepsTheLastColourOutsideTheReadableArea) {
 INSTANTIATE_TEST_SUITE_P(Places, VorrelStaleTest,
                          ::testing::Values(StaleCase{"OffTheScreen", 800, 600, -200, -100},
                                            StaleCase{"BeyondASmallMap", 100, 80, 400, 300}),
-                         [](const ::testing::TestParamInfo<StaleCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
-// The lap and time text as the engine draws it on the track.
-int TextDifferences(const Picture& shown, const char* laps, const char* time) {
+// Pixels of the lap and time corner that differ from the text as the engine draws it on the
+// track.
+int TextDifferences(ZarnScreen* screen, ZarnSurface* track, const Picture& shown, const char* laps,
+                    const char* time) {
   ZarnSurface reference;
-  reference.Create(Screen, 800, 600, 1);
-  Track->BlitOpaque(&reference, 0, 0, nullptr);
+  reference.Create(screen, 800, 600, 1);
+  track->BlitOpaque(&reference, 0, 0, nullptr);
   reference.DrawTextAt(10, 10, 0xFFFF00, laps);
   reference.DrawTextAt(10, 26, 0xFFFF00, time);
   reference.Lock();
@@ -298,7 +295,7 @@ int TextDifferences(const Picture& shown, const char* laps, const char* time) {
 TEST_F(VorrelTest, TheFinishStopsTheKeysAndTheClockAndTheCarCoasts) {
   Start(Solid(800, 600, kBlue));
   game.Frame();
-  EXPECT_EQ(TextDifferences(in_process::Game::Shown(), "Varv: 1/5", "Tid: 0.0"), 0);
+  EXPECT_EQ(TextDifferences(Screen, Track, in_process::Game::Shown(), "Varv: 1/5", "Tid: 0.0"), 0);
   PlaceCar(379, 288, 0);
   State = RaceCyanPassed;
   LapsLeft = 1;
@@ -317,7 +314,7 @@ TEST_F(VorrelTest, TheFinishStopsTheKeysAndTheClockAndTheCarCoasts) {
   EXPECT_EQ(Speed, 0.0);
   ElapsedMs = 83456;
   game.Frame();
-  EXPECT_EQ(TextDifferences(in_process::Game::Shown(), "Varv: 5/5", "Tid: 83.5"), 0);
+  EXPECT_EQ(TextDifferences(Screen, Track, in_process::Game::Shown(), "Varv: 5/5", "Tid: 83.5"), 0);
   EXPECT_EQ(LapsLeft, 1);
 }
 
@@ -330,24 +327,18 @@ TEST_F(VorrelTest, MissingPicturesStillRace) {
 }
 
 TEST(VorrelLoop, SleepsAfterEachFrameAndWaitsWhileInactive) {
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir(GAME_DATA), 0);
   zarn::testing::HeadlessConfig config;
   config.frames = 5;
-  zarn::testing::UseHeadless(config);
-  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
+  EXPECT_EQ(in_process::RunWinMain(GAME_DATA, config), 0);
   EXPECT_EQ(zarn::testing::PresentedFrames(), 5);
   EXPECT_EQ(zarn::testing::SleepCalls(), 5);
   EXPECT_EQ(zarn::testing::SleptMilliseconds(), 5u);
   EXPECT_EQ(Screen, nullptr);
   config.activateOnShow = false;
-  zarn::testing::UseHeadless(config);
-  AppActive = 0;  // as at program load
-  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
+  // AppActive as at program load.
+  EXPECT_EQ(in_process::RunWinMain(GAME_DATA, config, [] { AppActive = 0; }), 0);
   EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
   EXPECT_GE(zarn::testing::WaitCalls(), 1);
-  EXPECT_EQ(chdir(here), 0);
 }
 
 // The program on its own data: the clock stands until the up arrow, then the car drives up
@@ -360,17 +351,7 @@ TEST(VorrelProgram, StandsUntilUpThenDrivesUpTheStraight) {
   Picture trackPicture;
   ASSERT_TRUE(game_run::ReadBmp24(std::string(GAME_DATA) + "/bana.bmp", &trackPicture));
   auto text = [&](const Picture& shown, const char* laps, const char* time) {
-    ZarnSurface reference;
-    reference.Create(&screen, 800, 600, 1);
-    track.BlitOpaque(&reference, 0, 0, nullptr);
-    reference.DrawTextAt(10, 10, 0xFFFF00, laps);
-    reference.DrawTextAt(10, 26, 0xFFFF00, time);
-    reference.Lock();
-    int wrong = 0;
-    for (int y = 0; y < 60; ++y)
-      for (int x = 0; x < 200; ++x) wrong += shown.At565(x, y) != reference.GetPixel(x, y);
-    reference.Unlock();
-    return wrong;
+    return TextDifferences(&screen, &track, shown, laps, time);
   };
 
   game_run::Options options;
@@ -437,7 +418,7 @@ class Driver {
 // the same frame with the same picture.
 TEST_F(VorrelTest, RacesFiveLapsRoundItsTrack) {
   Folder folder("vorrel-race");
-  for (const char* f : {"bana.bmp", "bil.bmp", "kollision.bmp"}) folder.Copy(GAME_DATA, f);
+  folder.CopyAll(GAME_DATA);
   game.Start(folder);
   Driver driver;
   std::string script;
@@ -464,7 +445,7 @@ TEST_F(VorrelTest, RacesFiveLapsRoundItsTrack) {
   const Picture inside = in_process::Game::Shown();
   char time[32];
   std::snprintf(time, sizeof time, "Tid: %.1f", ElapsedMs / 1000.0);
-  EXPECT_EQ(TextDifferences(inside, "Varv: 5/5", time), 0);
+  EXPECT_EQ(TextDifferences(Screen, Track, inside, "Varv: 5/5", time), 0);
 
   game_run::Options options;
   options.frames = frame + 30;

@@ -3,30 +3,19 @@
 // scroll position with the sprite over it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "GameRun.h"
 #include "GameSession.h"
 #include "MapScene.h"
+#include "ScrolledRun.h"
+#include "WorkFolder.h"
 
 namespace {
 
-struct Shown {
-  long frame;
-  int posX;
-};
-
-struct RunCase {
-  const char* name;
-  const char* script;
-  long frames;
-  long every;
-  std::vector<Shown> shown;
-};
-
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+using scrolled_run::RunCase;
 
 std::string Scratch(const std::string& name) { return ::testing::TempDir() + "wendle-" + name; }
 
@@ -40,21 +29,11 @@ TEST_P(WendleRun, ScrollsTheWorldUnderTheSprite) {
   map_scene::Sheet tiles, jumper;
   ASSERT_TRUE(tiles.Load(GAME_DATA "/bitar.bmp", 32, 32, 30));
   ASSERT_TRUE(jumper.Load(GAME_DATA "/jumper.bmp", 46, 52, 3));
-  game_run::Options options;
-  options.frames = c.frames;
-  options.captureEvery = c.every;
-  options.script = c.script;
-  game_run::Result run = game_run::Run(GAME_EXE, GAME_DATA, options, Scratch(c.name));
-  EXPECT_EQ(run.exitStatus, 0);
-  for (const Shown& s : c.shown) {
-    game_run::Picture frame;
-    ASSERT_TRUE(run.Frame(s.frame, &frame)) << "frame " << s.frame;
-    map_scene::Scene scene;
-    scene.DrawMap(map, tiles, s.posX, 0);
-    scene.DrawBlock(jumper, 0, 580 - s.posX, 364);
-    std::string where;
-    EXPECT_EQ(scene.Differences(frame, &where), 0) << "frame " << s.frame << ":" << where;
-  }
+  scrolled_run::ExpectScenes(c, GAME_EXE, GAME_DATA, Scratch(c.name),
+                             [&](map_scene::Scene* scene, int posX) {
+                               scene->DrawMap(map, tiles, posX, 0);
+                               scene->DrawBlock(jumper, 0, 580 - posX, 364);
+                             });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{10, 0}, {40, 90}, {50, 90}, {60, 60}, {80, 0}, {90, 0}}},
         // At 0 the left scroll is clamped and the right one is not: both arrows give 3.
         RunCase{"BothArrowsAtTheStart", "0 down Left\n0 down Right\n", 20, 10, {{10, 3}, {20, 3}}}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 struct MissingCase {
   const char* name;
@@ -92,16 +71,13 @@ class WendleMissing : public ::testing::TestWithParam<MissingCase> {};
 // (580, 364) on black, the right arrow held or not.
 TEST_P(WendleMissing, RunsWithoutAFile) {
   const MissingCase& c = GetParam();
-  const std::string work = Scratch(c.name) + "-work";
-  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
-  for (const char* file : {"bitar.bmp", "jumper.bmp", "karta.map"})
-    if (file != std::string(c.missing))
-      std::system(("cp '" GAME_DATA "/" + std::string(file) + "' '" + work + "/'").c_str());
+  const game_run::Folder work(std::string("wendle-") + c.name + "-work");
+  work.CopyAll(GAME_DATA, {c.missing});
   game_run::Options options;
   options.frames = 10;
   options.captureEvery = 10;
   options.script = "0 down Right\n";
-  game_run::Result run = game_run::Run(GAME_EXE, work, options, Scratch(c.name));
+  game_run::Result run = game_run::Run(GAME_EXE, work.Path(), options, Scratch(c.name));
   EXPECT_EQ(run.exitStatus, 0);
   game_run::Picture frame;
   ASSERT_TRUE(run.Frame(10, &frame));
@@ -121,9 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Files, WendleMissing,
                          ::testing::Values(MissingCase{"NoMap", "karta.map", false, true},
                                            MissingCase{"NoTiles", "bitar.bmp", false, true},
                                            MissingCase{"NoSprite", "jumper.bmp", true, false}),
-                         [](const ::testing::TestParamInfo<MissingCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 // Without a display (its mode refused, or no back buffer) the program runs its frames with
 // the keys doing their work and closes cleanly, presenting nothing.
