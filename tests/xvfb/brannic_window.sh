@@ -8,34 +8,27 @@ exe=$1
 data=$2
 need import compare
 start_xvfb 640x480x24
-work=$(mktemp -d)
-out=$work/out.txt
-(cd "$data" && ZARN_HOST=sdl ZARN_CAPTURE="$work/capture" ZARN_CAPTURE_EVERY=10 exec "$exe") \
-  >"$out" 2>&1 &
-PROGRAM_PID=$!
+start_game "$exe" "$data" ZARN_CAPTURE_EVERY=10
 
-id=$(wait_for_window "Brannic" 20) || { echo "no window"; cat "$out"; exit 1; }
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-for ((i = 0; i < 200; i++)); do [ -f "$work/capture/frame-000010.bmp" ] && break; sleep 0.1; done
-[ -f "$work/capture/frame-000010.bmp" ] || { echo "no frames presented"; cat "$out"; exit 1; }
+find_window "Brannic"
+focus_window
+wait_for_file "$(captured_frame 10)" 20 || fail "no frames presented" "$OUT"
 
-xdotool keydown --window "$id" Right
+xdotool keydown --window "$WINDOW" Right
 sleep 0.6
-xdotool keydown --window "$id" space
+xdotool keydown --window "$WINDOW" space
 sleep 0.3
-xdotool keyup --window "$id" space
-xdotool keyup --window "$id" Right
+xdotool keyup --window "$WINDOW" space
+xdotool keyup --window "$WINDOW" Right
 sleep 2  # the jump lands and the robot stands
-import -window root "$work/shot.png"
-last=$(ls "$work/capture" | tail -n 1)
-moved=$(compare -metric AE "$work/capture/frame-000010.bmp" "$work/capture/$last" null: 2>&1)
+import -window root "$WORK/shot.png"
+last=$(last_captured)
+moved=$(differing_pixels "$(captured_frame 10)" "$last")
 echo "pixels changed since frame 10: $moved"
-[ "${moved%%.*}" -gt 500 ] 2>/dev/null || { echo "the robot did not move"; exit 1; }
-differ=$(compare -metric AE -fuzz 4% "$work/shot.png" "$work/capture/$last" null: 2>&1)
-echo "pixels differing from $last: $differ"
-[ "${differ%%.*}" -lt 3072 ] 2>/dev/null || { echo "the screenshot is not the game's frame"; exit 1; }
+[ "$moved" -gt 500 ] 2>/dev/null || fail "the robot did not move"
+differ=$(differing_pixels "$WORK/shot.png" "$last" 4%)
+echo "pixels differing from ${last##*/}: $differ"
+[ "$differ" -lt 3072 ] 2>/dev/null || fail "the screenshot is not the game's frame"
 
-xdotool key --window "$id" Escape
-wait_for_exit "$PROGRAM_PID" 20 || exit 1
-[ "$EXIT_STATUS" -eq 0 ] || { echo "exit status $EXIT_STATUS"; cat "$out"; exit 1; }
+close_with_escape --window "$WINDOW"
 echo ok

@@ -6,15 +6,13 @@ set -u
 probe=$1
 need import convert
 start_xvfb 1024x768x24
-out=$(mktemp)
 shot=$(mktemp --suffix=.png)
-ZARN_HOST=sdl "$probe" >"$out" 2>&1 &
-PROGRAM_PID=$!
+start_probe "$probe"
 
-id=$(wait_for_window "Zarn Display Probe" 20) || { echo "no window"; cat "$out"; exit 1; }
-wait_for_line "$out" "open 0" 20 || exit 1
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-wait_for_line "$out" "frames running" 20 || exit 1
+find_window "Zarn Display Probe"
+wait_for_line "$OUT" "open 0" 20 || exit 1
+focus_window
+wait_for_line "$OUT" "frames running" 20 || exit 1
 
 # 5-6-5 (24, 40, 8) widens to about (198, 162, 66), whichever way the low bits are filled.
 near() {  # near VALUE TARGET
@@ -39,10 +37,8 @@ for attempt in 1 2 3 4 5; do
   sleep 0.5
 done
 rm -f "$shot"
-[ "$found" -eq 1 ] || { echo "the back buffer's colour is not on the screen: ${last:-no screenshot}"; cat "$out"; exit 1; }
+[ "$found" -eq 1 ] || fail "the back buffer's colour is not on the screen: ${last:-no screenshot}" "$OUT"
 
-xdotool key --window "$id" Escape
-wait_for_exit "$PROGRAM_PID" 20 || exit 1
-[ "$EXIT_STATUS" -eq 0 ] || { echo "exit status $EXIT_STATUS"; cat "$out"; exit 1; }
-[ "$(grep -c '^shutdown$' "$out")" -eq 1 ] || { echo "ShutdownGame did not run once"; cat "$out"; exit 1; }
+close_with_escape --window "$WINDOW"
+expect_one_shutdown
 echo "ok"

@@ -7,22 +7,16 @@ exe=$1
 data=$2
 need import compare
 start_xvfb 640x480x24
-work=$(mktemp -d)
-out=$work/out.txt
-(cd "$data" && ZARN_HOST=sdl ZARN_CAPTURE="$work/capture" exec "$exe") >"$out" 2>&1 &
-PROGRAM_PID=$!
+start_game "$exe" "$data"
 
-id=$(wait_for_window "Dovet" 20) || { echo "no window"; cat "$out"; exit 1; }
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-for ((i = 0; i < 200; i++)); do [ -f "$work/capture/frame-000030.bmp" ] && break; sleep 0.1; done
-[ -f "$work/capture/frame-000030.bmp" ] || { echo "no frames presented"; cat "$out"; exit 1; }
-import -window root "$work/shot.png"
+find_window "Dovet"
+focus_window
+wait_for_file "$(captured_frame 30)" 20 || fail "no frames presented" "$OUT"
+import -window root "$WORK/shot.png"
 # Every frame of dovet is the same picture; allow for rounding in the display's conversion.
-differ=$(compare -metric AE -fuzz 4% "$work/shot.png" "$work/capture/frame-000030.bmp" null: 2>&1)
+differ=$(differing_pixels "$WORK/shot.png" "$(captured_frame 30)" 4%)
 echo "pixels differing: $differ"
-[ "${differ%%.*}" -lt 3072 ] 2>/dev/null || { echo "the screenshot is not the landscape"; exit 1; }
+[ "$differ" -lt 3072 ] 2>/dev/null || fail "the screenshot is not the landscape"
 
-xdotool key --window "$id" Escape
-wait_for_exit "$PROGRAM_PID" 20 || exit 1
-[ "$EXIT_STATUS" -eq 0 ] || { echo "exit status $EXIT_STATUS"; cat "$out"; exit 1; }
+close_with_escape --window "$WINDOW"
 echo ok

@@ -68,3 +68,76 @@ wait_for_exit() {
   echo "the program did not end"
   return 1
 }
+
+# fail MESSAGE [FILE]: ends the check, showing FILE (the program's output) after the reason.
+fail() {
+  echo "$1"
+  [ -n "${2:-}" ] && cat "$2"
+  exit 1
+}
+
+# start_probe PROBE: runs a probe on the SDL host, its output in OUT; sets PROGRAM_PID.
+start_probe() {
+  OUT=$(mktemp)
+  ZARN_HOST=sdl "$1" >"$OUT" 2>&1 &
+  PROGRAM_PID=$!
+}
+
+# start_game EXE DATA [NAME=VALUE...]: runs a game in its data folder on the SDL host, every
+# presented frame captured into WORK/capture and its output in OUT; sets PROGRAM_PID.
+start_game() {
+  local exe=$1 data=$2
+  shift 2
+  WORK=$(mktemp -d)
+  OUT=$WORK/out.txt
+  (cd "$data" && exec env ZARN_HOST=sdl ZARN_CAPTURE="$WORK/capture" "$@" "$exe") >"$OUT" 2>&1 &
+  PROGRAM_PID=$!
+}
+
+# find_window NAME: waits for the program's window; sets WINDOW.
+find_window() {
+  WINDOW=$(wait_for_window "$1" 20) || fail "no window" "$OUT"
+}
+
+focus_window() {
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+}
+
+# captured_frame N: the path of the game's N-th captured frame.
+captured_frame() {
+  printf '%s/capture/frame-%06d.bmp' "$WORK" "$1"
+}
+
+# last_captured: the path of the latest captured frame.
+last_captured() {
+  echo "$WORK/capture/$(ls "$WORK/capture" | tail -n 1)"
+}
+
+# wait_for_file PATH SECONDS
+wait_for_file() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    [ -f "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# differing_pixels A B [FUZZ]: how many pixels of two pictures differ (by more than FUZZ).
+differing_pixels() {
+  local count
+  count=$(compare -metric AE ${3:+-fuzz "$3"} "$1" "$2" null: 2>&1)
+  echo "${count%%.*}"
+}
+
+# close_with_escape [XDOTOOL OPTIONS...]: Escape ends the program with status 0.
+close_with_escape() {
+  xdotool key "$@" Escape
+  wait_for_exit "$PROGRAM_PID" 20 || exit 1
+  [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS" "$OUT"
+}
+
+# expect_one_shutdown: the program's output says ShutdownGame ran exactly once.
+expect_one_shutdown() {
+  [ "$(grep -c '^shutdown$' "$OUT")" -eq 1 ] || fail "ShutdownGame did not run once" "$OUT"
+}

@@ -5,20 +5,16 @@ set -u
 . "$(dirname "$0")/lib.sh"
 probe=$1
 start_xvfb 1024x768x24
-out=$(mktemp)
-ZARN_HOST=sdl "$probe" >"$out" 2>&1 &
-PROGRAM_PID=$!
+start_probe "$probe"
 
-id=$(wait_for_window "Zarn Probe" 20) || { echo "no window"; cat "$out"; exit 1; }
-geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
-[ "$geometry" = "1024x768" ] || { echo "window is $geometry, not 1024x768"; exit 1; }
-wait_for_line "$out" "init 1024x768" 20 || exit 1
+find_window "Zarn Probe"
+geometry=$(xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "1024x768" ] || fail "window is $geometry, not 1024x768"
+wait_for_line "$OUT" "init 1024x768" 20 || exit 1
 
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-wait_for_line "$out" "frames running" 20 || exit 1
+focus_window
+wait_for_line "$OUT" "frames running" 20 || exit 1
 
-xdotool key --window "$id" Escape
-wait_for_exit "$PROGRAM_PID" 20 || exit 1
-[ "$EXIT_STATUS" -eq 0 ] || { echo "exit status $EXIT_STATUS"; cat "$out"; exit 1; }
-[ "$(grep -c '^shutdown$' "$out")" -eq 1 ] || { echo "ShutdownGame did not run once"; cat "$out"; exit 1; }
+close_with_escape --window "$WINDOW"
+expect_one_shutdown
 echo "ok"

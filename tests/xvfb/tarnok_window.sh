@@ -8,34 +8,26 @@ exe=$1
 data=$2
 need import compare
 start_xvfb 800x600x24
-work=$(mktemp -d)
-out=$work/out.txt
-(cd "$data" && ZARN_HOST=sdl ZARN_CAPTURE="$work/capture" exec "$exe") >"$out" 2>&1 &
-PROGRAM_PID=$!
+start_game "$exe" "$data"
 
-id=$(wait_for_window "Tarnok" 20) || { echo "no window"; cat "$out"; exit 1; }
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-frame() { printf '%s/capture/frame-%06d.bmp' "$work" "$1"; }
-for ((i = 0; i < 200; i++)); do [ -f "$(frame 30)" ] && break; sleep 0.1; done
-[ -f "$(frame 30)" ] || { echo "no frames presented"; cat "$out"; exit 1; }
+find_window "Tarnok"
+focus_window
+wait_for_file "$(captured_frame 30)" 20 || fail "no frames presented" "$OUT"
 
-xdotool keydown --window "$id" Up
+xdotool keydown --window "$WINDOW" Up
 # From rest to the wall takes about 130 frames; give it 400.
-for ((i = 0; i < 300; i++)); do [ -f "$(frame 430)" ] && break; sleep 0.1; done
-[ -f "$(frame 430)" ] || { echo "the game stopped presenting"; cat "$out"; exit 1; }
-import -window root "$work/shot.png"
+wait_for_file "$(captured_frame 430)" 30 || fail "the game stopped presenting" "$OUT"
+import -window root "$WORK/shot.png"
 sleep 0.2
-last=$(ls "$work/capture" | tail -n 1)
-xdotool keyup --window "$id" Up
+last=$(last_captured)
+xdotool keyup --window "$WINDOW" Up
 
-moved=$(compare -metric AE "$(frame 30)" "$work/capture/$last" null: 2>&1)
+moved=$(differing_pixels "$(captured_frame 30)" "$last")
 echo "pixels changed by driving: $moved"
-[ "${moved%%.*}" -gt 2000 ] 2>/dev/null || { echo "the tank did not move"; exit 1; }
-differ=$(compare -metric AE -fuzz 4% "$work/shot.png" "$work/capture/$last" null: 2>&1)
+[ "$moved" -gt 2000 ] 2>/dev/null || fail "the tank did not move"
+differ=$(differing_pixels "$WORK/shot.png" "$last" 4%)
 echo "pixels differing from the capture: $differ"
-[ "${differ%%.*}" -lt 4800 ] 2>/dev/null || { echo "the screenshot is not the game's frame"; exit 1; }
+[ "$differ" -lt 4800 ] 2>/dev/null || fail "the screenshot is not the game's frame"
 
-xdotool key --window "$id" Escape
-wait_for_exit "$PROGRAM_PID" 20 || exit 1
-[ "$EXIT_STATUS" -eq 0 ] || { echo "exit status $EXIT_STATUS"; cat "$out"; exit 1; }
+close_with_escape --window "$WINDOW"
 echo ok
