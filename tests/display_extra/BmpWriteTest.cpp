@@ -188,13 +188,11 @@ std::string GoldenName(const ::testing::TestParamInfo<Golden>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, BmpWrite, ::testing::ValuesIn(kGolden), GoldenName);
 
-TEST(BmpWriteEightBits, NeedsTheFrontBuffersPalette) {
+using BmpWriteEightBits = OneSurface;
+
+TEST_F(BmpWriteEightBits, NeedsTheFrontBuffersPalette) {
   TempDir dir;
-  HWND window = FreshMachine(565);
-  ScreenPtr screen = OpenFull(window, 8);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 2, 2);
-  ASSERT_TRUE(surface);
+  ASSERT_NO_FATAL_FAILURE(Open(kIndexed8, 2, 2));
   const std::string path = dir.Path("eight.bmp");
   // Opening makes no palette.
   EXPECT_EQ(surface->WriteBmpFile(path.c_str()), -5);
@@ -220,13 +218,11 @@ TEST(BmpWriteFailures, SurfaceWithoutDirectDrawSurface) {
 }
 
 // What is written reads back to the same pixels: no channel is rescaled.
-TEST(BmpWriteRoundTrip, Rgb565IsExact) {
+using BmpWriteRoundTrip = OneSurface;
+
+TEST_F(BmpWriteRoundTrip, Rgb565IsExact) {
   TempDir dir;
-  HWND window = FreshMachine(565);
-  ScreenPtr screen = OpenFull(window, 16);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 7, 5);
-  ASSERT_TRUE(surface);
+  ASSERT_NO_FATAL_FAILURE(Open(kRgb565, 7, 5));
   uint32_t v = 12345;
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) {

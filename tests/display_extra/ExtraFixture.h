@@ -31,6 +31,8 @@ namespace extra_test {
 
 using Format = test_support::PixelFormat;
 inline const auto& kFormats = test_support::kPixelFormats;
+inline const Format& kIndexed8 = kFormats[0];
+inline const Format& kRgb565 = kFormats[2];
 using test_support::FormatName;
 
 using test_support::AppendLe16;
@@ -79,5 +81,22 @@ inline std::unique_ptr<ZarnSurface> MakeSurface(ZarnScreen* screen, int width, i
   if (surface->Create(screen, width, height, memType) != DD_OK) return nullptr;
   return surface;
 }
+
+// A fresh machine, a screen opened full screen in one format and one system-memory surface.
+class OneSurface : public ::testing::Test {
+ protected:
+  // With ASSERT_NO_FATAL_FAILURE: a screen or surface that cannot be made ends the test.
+  void Open(const Format& format, int width, int height) {
+    window = FreshMachine(format.hostFormat);
+    screen = OpenFull(window, format.bitsPerPixel);
+    ASSERT_TRUE(screen);
+    surface = MakeSurface(screen.get(), width, height);
+    ASSERT_TRUE(surface);
+  }
+
+  HWND window = nullptr;
+  ScreenPtr screen;
+  std::unique_ptr<ZarnSurface> surface;
+};
 
 }  // namespace extra_test

@@ -150,15 +150,11 @@ const PackCase kPacks[] = {
 
 void PrintTo(const PackCase& c, std::ostream* out) { *out << c.format.name; }
 
-class Pack : public ::testing::TestWithParam<PackCase> {};
+class Pack : public OneSurface, public ::testing::WithParamInterface<PackCase> {};
 
 TEST_P(Pack, GdiColoursBecomePixelValues) {
   const PackCase& c = GetParam();
-  HWND window = FreshMachine(c.format.hostFormat);
-  ScreenPtr screen = OpenFull(window, c.format.bitsPerPixel);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 2, 2);
-  ASSERT_TRUE(surface);
+  ASSERT_NO_FATAL_FAILURE(Open(c.format, 2, 2));
   EXPECT_EQ(screen->PackColor(c.colour, surface.get()), c.packed);
   EXPECT_EQ(screen->PackColor(c.colour, nullptr), c.packed);  // the back buffer
 }

@@ -184,15 +184,11 @@ std::vector<Param> AllParams() {
   return out;
 }
 
-class Shapes : public ::testing::TestWithParam<Param> {
+class Shapes : public OneSurface, public ::testing::WithParamInterface<Param> {
  protected:
   void SetUp() override {
     const Format& f = GetParam().format;
-    window = FreshMachine(f.hostFormat);
-    screen = OpenFull(window, f.bitsPerPixel);
-    ASSERT_TRUE(screen);
-    surface = MakeSurface(screen.get(), kWidth, kHeight);
-    ASSERT_TRUE(surface);
+    ASSERT_NO_FATAL_FAILURE(Open(f, kWidth, kHeight));
     SurfacePixelFormat format;
     surface->GetPixelFormat(&format);
     ASSERT_EQ(format.type, f.type);
@@ -205,10 +201,6 @@ class Shapes : public ::testing::TestWithParam<Param> {
       out.insert(GetParam().shape.extraAt8Bits.begin(), GetParam().shape.extraAt8Bits.end());
     return out;
   }
-
-  HWND window = nullptr;
-  ScreenPtr screen;
-  std::unique_ptr<ZarnSurface> surface;
 };
 
 TEST_P(Shapes, DrawExactlyTheirPixels) {
@@ -252,14 +244,13 @@ std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, Shapes, ::testing::ValuesIn(AllParams()), ParamName);
 
+using SmoothLine = OneSurface;
+using ShapeResults = OneSurface;
+
 // The weights of the smoothed line, on the programs' format: 191 and 64 out of 256 of white
 // over black at its first step.
-TEST(SmoothLine, SplitsTheColourBetweenNeighbours) {
-  HWND window = FreshMachine(565);
-  ScreenPtr screen = OpenFull(window, 16);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 10, 4);
-  ASSERT_TRUE(surface);
+TEST_F(SmoothLine, SplitsTheColourBetweenNeighbours) {
+  ASSERT_NO_FATAL_FAILURE(Open(kRgb565, 10, 4));
   FillRaw(surface.get(), 0);
   ASSERT_EQ(surface->SmoothLine(0, 0, 8, 2, 0xFFFF), 0);
   EXPECT_EQ(Peek(surface.get(), 1, 0), 0xBDF7u);  // (23, 47, 23)
@@ -271,12 +262,8 @@ TEST(SmoothLine, SplitsTheColourBetweenNeighbours) {
 
 // Inside a caller's lock the straight shortcuts answer with the depth left, the other paths
 // with 0; without one, everything answers 0.
-TEST(ShapeResults, InsideACallersLock) {
-  HWND window = FreshMachine(565);
-  ScreenPtr screen = OpenFull(window, 16);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 16, 16);
-  ASSERT_TRUE(surface);
+TEST_F(ShapeResults, InsideACallersLock) {
+  ASSERT_NO_FATAL_FAILURE(Open(kRgb565, 16, 16));
   struct Case {
     const char* name;
     std::function<int(ZarnSurface*)> draw;
@@ -302,12 +289,8 @@ TEST(ShapeResults, InsideACallersLock) {
   }
 }
 
-TEST(ShapeResults, NegativeRadiiAreRefused) {
-  HWND window = FreshMachine(565);
-  ScreenPtr screen = OpenFull(window, 16);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 16, 16);
-  ASSERT_TRUE(surface);
+TEST_F(ShapeResults, NegativeRadiiAreRefused) {
+  ASSERT_NO_FATAL_FAILURE(Open(kRgb565, 16, 16));
   FillRaw(surface.get(), 0);
   EXPECT_EQ(surface->Circle(8, 8, -3, 0xFFFF), -1);
   EXPECT_EQ(surface->FillCircle(8, 8, -3, 0xFFFF), -1);
@@ -315,12 +298,8 @@ TEST(ShapeResults, NegativeRadiiAreRefused) {
   EXPECT_TRUE(Changed(surface.get(), 0).empty());
 }
 
-TEST(ShapeResults, FillCircleOutsideTheClipDoesNotLock) {
-  HWND window = FreshMachine(565);
-  ScreenPtr screen = OpenFull(window, 16);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 16, 16);
-  ASSERT_TRUE(surface);
+TEST_F(ShapeResults, FillCircleOutsideTheClipDoesNotLock) {
+  ASSERT_NO_FATAL_FAILURE(Open(kRgb565, 16, 16));
   const RECT clip{0, 8, 16, 12};
   surface->SetClipRect(&clip);
   // With the lock armed to fail, 0 shows that no lock was asked for.
@@ -343,12 +322,8 @@ TEST(ShapeResults, FillCircleOutsideTheClipDoesNotLock) {
 
 // A long line far past both sides of the surface: one pixel in every column, on the two rows
 // it passes.
-TEST(ShapeResults, LongLinesCrossTheSurfaceOnce) {
-  HWND window = FreshMachine(565);
-  ScreenPtr screen = OpenFull(window, 16);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 24, 8);
-  ASSERT_TRUE(surface);
+TEST_F(ShapeResults, LongLinesCrossTheSurfaceOnce) {
+  ASSERT_NO_FATAL_FAILURE(Open(kRgb565, 24, 8));
   FillRaw(surface.get(), 0);
   ASSERT_EQ(surface->Line(-100000, 3, 100000, 5, 0xFFFF), 0);
   Points changed = Changed(surface.get(), 0);

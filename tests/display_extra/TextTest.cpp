@@ -27,15 +27,11 @@ int Bottom(const Points& points) {
   return bottom;
 }
 
-class TextAt : public ::testing::TestWithParam<Format> {};
+class TextAt : public OneSurface, public ::testing::WithParamInterface<Format> {};
 
 TEST_P(TextAt, PaintsOnlyTheTextColour) {
   const Format& f = GetParam();
-  HWND window = FreshMachine(f.hostFormat);
-  ScreenPtr screen = OpenFull(window, f.bitsPerPixel);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 80, 40);
-  ASSERT_TRUE(surface);
+  ASSERT_NO_FATAL_FAILURE(Open(f, 80, 40));
   FillRaw(surface.get(), kBackground);
 
   ASSERT_EQ(surface->DrawTextAt(4, 6, kColour, "Zarn 42"), 0);
@@ -57,11 +53,7 @@ TEST_P(TextAt, PaintsOnlyTheTextColour) {
 // Text half off every side is cut at the surface: nothing is written beyond it.
 TEST_P(TextAt, IsCutAtTheSurfaceEdges) {
   const Format& f = GetParam();
-  HWND window = FreshMachine(f.hostFormat);
-  ScreenPtr screen = OpenFull(window, f.bitsPerPixel);
-  ASSERT_TRUE(screen);
-  auto surface = MakeSurface(screen.get(), 9, 7);
-  ASSERT_TRUE(surface);
+  ASSERT_NO_FATAL_FAILURE(Open(f, 9, 7));
   FillRaw(surface.get(), kBackground);
   for (auto [x, y] : {std::pair{-6, -8}, {5, -8}, {-6, 3}, {5, 3}, {-40, 0}, {0, 6}})
     EXPECT_EQ(surface->DrawTextAt(x, y, kColour, "WM"), 0) << x << ", " << y;
@@ -70,21 +62,13 @@ TEST_P(TextAt, IsCutAtTheSurfaceEdges) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, TextAt, ::testing::ValuesIn(kFormats), FormatName);
 
-class Text : public ::testing::Test {
+class Text : public OneSurface {
  protected:
   void SetUp() override {
-    window = FreshMachine(565);
-    screen = OpenFull(window, 16);
-    ASSERT_TRUE(screen);
-    surface = MakeSurface(screen.get(), 200, 80);
-    ASSERT_TRUE(surface);
+    ASSERT_NO_FATAL_FAILURE(Open(kRgb565, 200, 80));
     FillRaw(surface.get(), kBackground);
   }
   Points Drawn() { return Changed(surface.get(), kBackground); }
-
-  HWND window = nullptr;
-  ScreenPtr screen;
-  std::unique_ptr<ZarnSurface> surface;
 };
 
 TEST_F(Text, FailuresAndNothingToDraw) {
