@@ -8,11 +8,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "BmpFile.h"
 #include "HeadlessDisplay.h"
 #include "JpegFiles.h"
 #include "PictureFixtures.h"
@@ -34,10 +33,7 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-Bytes Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+Bytes Load(const std::string& path) { return test_support::ReadFileBytes(path); }
 
 struct Picture {
   int width = 0;

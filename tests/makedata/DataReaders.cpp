@@ -1,35 +1,23 @@
 #include "DataReaders.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "BmpFile.h"
+#include "LittleEndian.h"
+#include "PixelFormats.h"
 
 namespace zarn::makedata::test {
 
 namespace {
-uint32_t U32(const std::vector<uint8_t>& d, size_t at) {
-  return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
-}
+uint32_t U32(const std::vector<uint8_t>& d, size_t at) { return test_support::Le32(d, at); }
 uint16_t U16(const std::vector<uint8_t>& d, size_t at) {
-  return static_cast<uint16_t>(d[at] | d[at + 1] << 8);
+  return static_cast<uint16_t>(test_support::Le16(d, at));
 }
 }  // namespace
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
+std::vector<uint8_t> ReadFile(const std::string& path) { return test_support::ReadFileBytes(path); }
 
-uint16_t To565(uint32_t rgb) {
-  uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-}
+uint16_t To565(uint32_t rgb) { return static_cast<uint16_t>(test_support::PixelOf(rgb, 565)); }
 
 bool Exact565(uint32_t rgb) {
   auto round = [](uint32_t v, int bits) {

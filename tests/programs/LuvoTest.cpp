@@ -6,13 +6,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "BmpFile.h"
 #include "CaseName.h"
 #include "GameRun.h"
 #include "GameSession.h"
@@ -36,8 +35,7 @@ const char* const kSounds[] = {"f\xE5gel.wav", "lejon.wav", "elefant.wav", "plas
 
 // Bytes of sample data in a WAV file: the size of its "data" chunk.
 size_t DataBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> b = test_support::ReadFileBytes(path);
   for (size_t at = 12; at + 8 <= b.size(); at += 8 + game_run::Le32(b, at + 4))
     if (std::string(b.begin() + at, b.begin() + at + 4) == "data") return game_run::Le32(b, at + 4);
   return 0;

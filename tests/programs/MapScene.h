@@ -5,13 +5,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BmpFile.h"
 #include "GameRun.h"
+#include "LittleEndian.h"
 
 namespace map_scene {
 
@@ -32,8 +32,7 @@ inline MapFile EmptyMap(int cols, int rows) {
 }
 
 inline bool ReadMap(const std::string& path, MapFile* out) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> b = test_support::ReadFileBytes(path);
   if (b.size() < 8) return false;
   const int32_t cols = static_cast<int32_t>(game_run::Le32(b, 0));
   const int32_t rows = static_cast<int32_t>(game_run::Le32(b, 4));
@@ -52,12 +51,8 @@ inline bool WriteMap(const std::string& path, const MapFile& map) {
   words.insert(words.end(), map.cells.begin(), map.cells.end());
   words.push_back(0);
   std::vector<uint8_t> b;
-  for (int32_t w : words)
-    for (int i = 0; i < 4; ++i)
-      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * i)));
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-  return static_cast<bool>(out);
+  for (int32_t w : words) test_support::AppendLe32(b, static_cast<uint32_t>(w));
+  return test_support::WriteFileBytes(path, b);
 }
 
 // A picture cut into equal blocks, row by row; its top-left pixel is the colour key.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "LittleEndian.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
@@ -18,14 +19,8 @@ namespace soundtest {
 using Bytes = std::vector<uint8_t>;
 using Chunk = std::pair<std::string, Bytes>;
 
-inline void Put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
+using test_support::AppendLe16;
+using test_support::AppendLe32;
 inline void PutId(Bytes& b, const std::string& id) {
   b.insert(b.end(), id.begin(), id.begin() + 4);
 }
@@ -44,24 +39,24 @@ struct WaveParts {
 inline Bytes MakeWave(const WaveParts& s) {
   Bytes b;
   PutId(b, s.riff);
-  Put32(b, 0);  // patched below
+  AppendLe32(b, 0);  // patched below
   PutId(b, s.wave);
   PutId(b, "fmt ");
-  Put32(b, s.formatSize);
+  AppendLe32(b, s.formatSize);
   Bytes f;
-  Put16(f, s.tag);
-  Put16(f, s.channels);
-  Put32(f, s.rate);
+  AppendLe16(f, s.tag);
+  AppendLe16(f, s.channels);
+  AppendLe32(f, s.rate);
   uint16_t align = static_cast<uint16_t>(s.channels * s.bits / 8);
-  Put32(f, s.rate * align);
-  Put16(f, align);
-  Put16(f, s.bits);
+  AppendLe32(f, s.rate * align);
+  AppendLe16(f, align);
+  AppendLe16(f, s.bits);
   f.resize(s.formatSize, 0);
   b.insert(b.end(), f.begin(), f.end());
   auto chunk = [&b](const Chunk& c, int64_t sizeField) {
     PutId(b, c.first);
-    Put32(b, sizeField >= 0 ? static_cast<uint32_t>(sizeField)
-                            : static_cast<uint32_t>(c.second.size()));
+    AppendLe32(b, sizeField >= 0 ? static_cast<uint32_t>(sizeField)
+                                 : static_cast<uint32_t>(c.second.size()));
     b.insert(b.end(), c.second.begin(), c.second.end());
     if (c.second.size() % 2) b.push_back(0);  // RIFF pad byte
   };
@@ -75,7 +70,7 @@ inline Bytes MakeWave(const WaveParts& s) {
 
 inline Bytes Pcm16(const std::vector<int16_t>& samples) {
   Bytes b;
-  for (int16_t s : samples) Put16(b, static_cast<uint16_t>(s));
+  for (int16_t s : samples) AppendLe16(b, static_cast<uint16_t>(s));
   return b;
 }
 
