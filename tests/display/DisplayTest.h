@@ -35,6 +35,7 @@ using test_support::FormatName;
 using test_support::AppendLe32;
 using test_support::Bmp24;
 using test_support::BmpHeaders;
+using test_support::DeleteScreen;
 using test_support::FillRaw;
 using test_support::Peek;
 using test_support::Pixels;
@@ -54,8 +55,6 @@ inline HWND FreshMachine(int hostFormat = 565, bool active = true) {
   };
   return test_support::FreshMachine(config, kModes, "DisplayTest");
 }
-
-using test_support::DeleteScreen;
 
 // A screen opened full screen at width x height in the format's depth.
 struct OpenScreen {

@@ -106,7 +106,7 @@ TEST_P(BmpWrite, WritesTheGoldenFile) {
   ASSERT_TRUE(surface);
   const std::string path = dir.Path("golden.bmp");
   ASSERT_EQ(surface->WriteBmpFile(path.c_str()), 1);
-  EXPECT_EQ(ReadBytes(path), FileOf(3, 2, GetParam().written));
+  EXPECT_EQ(ReadFileBytes(path), FileOf(3, 2, GetParam().written));
   EXPECT_EQ(surface->GetLockCount(), 0);
 }
 
@@ -121,7 +121,7 @@ TEST_P(BmpWrite, PadsEveryRowWidth) {
       expected.push_back(GetParam().written[static_cast<size_t>(i % 6)]);
     const std::string path = dir.Path("sized.bmp");
     ASSERT_EQ(surface->WriteBmpFile(path.c_str()), 1);
-    std::vector<uint8_t> file = ReadBytes(path);
+    std::vector<uint8_t> file = ReadFileBytes(path);
     EXPECT_EQ(file, FileOf(static_cast<uint32_t>(w), static_cast<uint32_t>(h), expected));
     EXPECT_EQ(Le32(file, 2), file.size());
   }
@@ -136,7 +136,7 @@ TEST_P(BmpWrite, WritesInsideACallersLock) {
   EXPECT_EQ(surface->WriteBmpFile(path.c_str()), 1);
   EXPECT_EQ(surface->GetLockCount(), 1);
   surface->Unlock();
-  EXPECT_EQ(ReadBytes(path), FileOf(3, 2, GetParam().written));
+  EXPECT_EQ(ReadFileBytes(path), FileOf(3, 2, GetParam().written));
 }
 
 // Failures: the result, and no file left where the call would have written one.
@@ -176,10 +176,10 @@ TEST_P(BmpWrite, ExistingFiles) {
   zarn::testing::ArmFault("ddraw.Lock");
   EXPECT_LT(surface->WriteBmpFile(path.c_str()), 0);
   zarn::testing::ClearFaults();
-  EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>(500, 0x77));
+  EXPECT_EQ(ReadFileBytes(path), std::vector<uint8_t>(500, 0x77));
 
   ASSERT_EQ(surface->WriteBmpFile(path.c_str()), 1);
-  EXPECT_EQ(ReadBytes(path), FileOf(3, 2, GetParam().written));
+  EXPECT_EQ(ReadFileBytes(path), FileOf(3, 2, GetParam().written));
 }
 
 std::string GoldenName(const ::testing::TestParamInfo<Golden>& info) {

@@ -42,17 +42,13 @@ using test_support::BmpHeaders;
 using test_support::BytesOf;
 using test_support::Changed;
 using test_support::FillRaw;
-using test_support::Le16;
 using test_support::Le32;
 using test_support::Peek;
 using test_support::Points;
 using test_support::Poke;
-using test_support::PumpMessages;
+using test_support::ReadFileBytes;
+using test_support::ScreenPtr;
 using test_support::TempDir;
-
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-  return test_support::ReadFileBytes(path);
-}
 
 // A fresh headless machine whose modes cover every depth, and a shown desktop-sized popup.
 inline HWND FreshMachine(int hostFormat = 565) {
@@ -64,9 +60,6 @@ inline HWND FreshMachine(int hostFormat = 565) {
   };
   return test_support::FreshMachine(config, kModes, "ExtraTest");
 }
-
-using test_support::DeleteScreen;
-using test_support::ScreenPtr;
 
 // A screen opened full screen; null when the opening failed.
 inline ScreenPtr OpenFull(HWND window, int bitsPerPixel, int width = 320, int height = 240) {
