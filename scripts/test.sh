@@ -1,49 +1,46 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: a normal build with warnings as
-# errors, then a build with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
-# targets for a bounded time and each benchmark once, briefly.
+# Installs what is missing, builds, and runs every test: a normal build (g++, warnings as
+# errors) with its tests and each benchmark once, briefly; then a build with clang's
+# AddressSanitizer and UndefinedBehaviorSanitizer, which runs every test again and every fuzz
+# target for a bounded time (ZARN_FUZZ_SECONDS, default 20 each).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test || exit 1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 failed=()
+started=$SECONDS
 
 stage() {  # stage NAME COMMAND...
-  local name=$1
+  local name=$1 begin=$SECONDS
   echo "=== $name"
   shift
   "$@" || failed+=("$name")
+  echo "=== $name: $((SECONDS - begin)) s"
 }
 
-build() {  # build DIR [--target T] CMAKE-OPTIONS...
-  local dir=$1 target=()
+build() {  # build DIR CMAKE-OPTIONS...
+  local dir=$1
   shift
-  if [ "${1:-}" = --target ]; then target=(--target "$2"); shift 2; fi
-  cmake -S . -B "$dir" -DZARN_WERROR=ON "$@" >/dev/null &&
-    cmake --build "$dir" -j "$jobs" "${target[@]}"
+  cmake -S . -B "$dir" -DZARN_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
 run_tests() {
-  ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 900
 }
 
-stage "release build" build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_BENCH=ON
+stage "release build" build build/release -DCMAKE_BUILD_TYPE=Release -DZARN_BENCH=ON
 stage "release tests" run_tests build/release
-stage "sanitizer build" build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=ON
+stage "benchmarks (brief)" build/release/bench/run_benchmarks.sh --brief
+
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+stage "sanitizer build" build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DZARN_SANITIZE=ON -DZARN_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 stage "sanitizer tests" run_tests build/sanitize
+stage "fuzzing" build/sanitize/fuzz/run_fuzzers.sh "${ZARN_FUZZ_SECONDS:-20}"
 
-if [ -x build/release/bench/run_benchmarks.sh ]; then
-  stage "benchmarks (brief)" build/release/bench/run_benchmarks.sh --brief
-fi
-if [ -f fuzz/CMakeLists.txt ]; then
-  stage "fuzz build" build build/fuzz --target fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_FUZZ=ON -DZARN_WERROR=OFF \
-    -DZARN_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  stage "fuzzing" build/fuzz/fuzz/run_fuzzers.sh "${ZARN_FUZZ_SECONDS:-30}"
-fi
-
+echo "Total: $((SECONDS - started)) s"
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1

@@ -46,8 +46,7 @@ class TestBuffer {
  public:
   static constexpr uint8_t kCanary = 0xCD;
 
-  TestBuffer(int width, int height, Format format, const PALETTEENTRY* palette = nullptr)
-      : format_(format) {
+  TestBuffer(int width, int height, Format format, const PALETTEENTRY* palette = nullptr) {
     const int bpp = BitsOf(format) / 8;
     pitch_ = width * bpp + 8;
     memory_.assign(static_cast<size_t>(pitch_) * (height + 2), kCanary);
@@ -107,7 +106,6 @@ class TestBuffer {
   }
 
  private:
-  Format format_;
   long pitch_ = 0;
   std::vector<uint8_t> memory_;
   zarn::gdi::PixelBuffer buffer_;

@@ -88,7 +88,6 @@ TEST_F(StretchDIBitsTest, ConvertsEveryBitmapFormatIntoEveryBufferFormat) {
 // expected pictures below read as drawings ('.' is untouched).
 class Pictures {
  public:
-  static constexpr const char* kLetters = "abcdefghijkl";
   // Rows top-down, stored as the sign of `height` says.
   Pictures(const std::vector<std::string>& rows, bool topDown)
       : width_(static_cast<int>(rows[0].size())),

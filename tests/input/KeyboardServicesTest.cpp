@@ -96,7 +96,7 @@ TEST_F(KeyboardServicesTest, KeyboardStateIsByVirtualKeyWithBothSides) {
   EXPECT_EQ(state[VK_SHIFT], 0x80);
   EXPECT_EQ(state[VK_LSHIFT], 0x80);
   EXPECT_EQ(state[VK_RSHIFT], 0);
-  EXPECT_EQ(state['A'], 0);
+  EXPECT_EQ(state[static_cast<unsigned char>('A')], 0);
   EXPECT_EQ(state[VK_LEFT], 0x80);
   EXPECT_FALSE(GetKeyboardState(nullptr));
 }
