@@ -10,6 +10,8 @@
 #include "input/ZarnInput.h"
 #include "map/ZarnMap.h"
 #include "map/ZarnMapCell.h"
+#include "sound/ZarnSound.h"
+#include "sound/ZarnSoundBuffer.h"
 #include "sprite/AnimSprite.h"
 #include "sprite/FrameList.h"
 #include "sprite/ZarnSprite.h"
