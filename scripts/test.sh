@@ -29,7 +29,8 @@ run_tests() {
   ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 900
 }
 
-stage "release build" build build/release -DCMAKE_BUILD_TYPE=Release -DZARN_BENCH=ON
+stage "release build" build build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
+  -DZARN_BENCH=ON
 stage "release tests" run_tests build/release
 stage "benchmarks (brief)" build/release/bench/run_benchmarks.sh --brief
 
