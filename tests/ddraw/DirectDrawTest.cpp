@@ -38,7 +38,7 @@ TEST_F(DirectDrawTest, CreationChecksItsArguments) {
   EXPECT_EQ(dd, nullptr);
   EXPECT_EQ(DirectDrawCreate(&second, &dd, nullptr), DDERR_INVALIDDIRECTDRAWGUID);
   EXPECT_EQ(DirectDrawCreate(nullptr, nullptr, nullptr), DDERR_INVALIDPARAMS);
-  EXPECT_EQ(DirectDrawCreate(nullptr, &dd, reinterpret_cast<IUnknown*>(dd + 1)),
+  EXPECT_EQ(DirectDrawCreate(nullptr, &dd, reinterpret_cast<IUnknown*>(uintptr_t{16})),
             DDERR_INVALIDPARAMS);
 
   zarn::testing::SetSecondDriver(true);

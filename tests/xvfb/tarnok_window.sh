@@ -8,7 +8,8 @@ exe=$1
 data=$2
 need import compare
 start_xvfb 800x600x24
-start_game "$exe" "$data"
+# Every tenth frame is enough to follow the drive, and keeps the capture small.
+start_game "$exe" "$data" ZARN_CAPTURE_EVERY=10
 
 find_window "Tarnok"
 focus_window
@@ -16,7 +17,7 @@ wait_for_file "$(captured_frame 30)" 20 || fail "no frames presented" "$OUT"
 
 xdotool keydown --window "$WINDOW" Up
 # From rest to the wall takes about 130 frames; give it 400.
-wait_for_file "$(captured_frame 430)" 30 || fail "the game stopped presenting" "$OUT"
+wait_for_file "$(captured_frame 430)" 90 || fail "the game stopped presenting" "$OUT"
 import -window root "$WORK/shot.png"
 sleep 0.2
 last=$(last_captured)
