@@ -14,3 +14,11 @@ inline ZarnSurface* OpenGameScreen(ZarnScreen* screen, int width, int height) {
   if (ZarnSurface* front = screen->FrontBuffer()) front->Fill(0);
   return back;
 }
+
+// Deletes what `object` points to, if anything, and leaves it null, so a second shutdown or a
+// late use finds nothing rather than freed memory.
+template <typename T>
+void DeleteAndClear(T*& object) {
+  delete object;
+  object = nullptr;
+}

@@ -23,12 +23,6 @@ constexpr double kTurn = 0.05, kStep = 3.0;
 
 bool Down(WORD key) { return Input.GetKeyState(key) != 0; }
 
-template <typename T>
-void Delete(T*& object) {
-  delete object;
-  object = nullptr;
-}
-
 }  // namespace
 
 void InitGame() {
@@ -64,10 +58,10 @@ void DrawGame() {
 }
 
 void ShutdownGame() {
-  Delete(Ground);
-  Delete(Tank);
-  Delete(BackSurface);
-  Delete(Screen);
+  DeleteAndClear(Ground);
+  DeleteAndClear(Tank);
+  DeleteAndClear(BackSurface);
+  DeleteAndClear(Screen);
 }
 
 // The standard loop with a short sleep after each frame.

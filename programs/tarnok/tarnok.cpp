@@ -76,12 +76,6 @@ void Brake(int32_t colour, int32_t match, double amount) {
   if (ActiveTank->speed > 0 && colour == match) ActiveTank->speed -= amount;
 }
 
-template <typename T>
-void Delete(T*& object) {
-  delete object;
-  object = nullptr;
-}
-
 }  // namespace
 
 void InitGame() {
@@ -194,18 +188,18 @@ void DrawGame() {
 }
 
 void ShutdownGame() {
-  Delete(Background);
-  Delete(Tank1);
-  Delete(IdleAnim);
+  DeleteAndClear(Background);
+  DeleteAndClear(Tank1);
+  DeleteAndClear(IdleAnim);
   // Everything else made in InitGame goes too, every surface before the screen it lives on.
-  Delete(CollisionMap);
-  Delete(Tank2);
-  Delete(Tower1);
-  Delete(Tower2);
-  Delete(SlowAnim);
-  Delete(FastAnim);
-  Delete(BackSurface);
-  Delete(Screen);
+  DeleteAndClear(CollisionMap);
+  DeleteAndClear(Tank2);
+  DeleteAndClear(Tower1);
+  DeleteAndClear(Tower2);
+  DeleteAndClear(SlowAnim);
+  DeleteAndClear(FastAnim);
+  DeleteAndClear(BackSurface);
+  DeleteAndClear(Screen);
   ActiveTank = ActiveTower = OtherTank = nullptr;
 }
 

@@ -70,12 +70,6 @@ void ReadCorners(const int xs[4], const int ys[4]) {
   CollisionMap->Unlock();
 }
 
-template <typename T>
-void Delete(T*& object) {
-  delete object;
-  object = nullptr;
-}
-
 }  // namespace
 
 void InitGame() {
@@ -187,15 +181,15 @@ void DrawGame() {
 }
 
 void ShutdownGame() {
-  Delete(DriveAnim);
-  Delete(Track);
-  Delete(Car);
+  DeleteAndClear(DriveAnim);
+  DeleteAndClear(Track);
+  DeleteAndClear(Car);
   // The rest made in InitGame goes too, every surface before the screen it lives on.
-  Delete(CollisionMap);
-  Delete(IdleAnim);
-  Delete(ReverseAnim);
-  Delete(BackSurface);
-  Delete(Screen);
+  DeleteAndClear(CollisionMap);
+  DeleteAndClear(IdleAnim);
+  DeleteAndClear(ReverseAnim);
+  DeleteAndClear(BackSurface);
+  DeleteAndClear(Screen);
 }
 
 // The standard loop with a short sleep after each frame.
