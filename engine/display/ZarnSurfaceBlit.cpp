@@ -159,29 +159,24 @@ int MirrorBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT*
   const int askedX = x, askedY = y;
   LONG far = h ? work.right : work.bottom;
   if (!source->ClipBlit(dest, &x, &y, &work)) return 0;
-  if (h) {
-    if (x != askedX) {
-      LONG d = static_cast<LONG>(askedX - x);
-      work.left += d;
-      work.right += d;
-      far += d;
+  // Shift the source span by what the destination lost at its start, then put the far edge
+  // back where it was.
+  auto mirrorCut = [](LONG& nearEdge, LONG& farEdge, LONG keep, int asked, int got) {
+    if (got != asked) {
+      const LONG d = static_cast<LONG>(asked - got);
+      nearEdge += d;
+      farEdge += d;
+      keep += d;
     }
-    if (far != work.right) {
-      work.left += far - work.right;
-      work.right = far;
+    if (keep != farEdge) {
+      nearEdge += keep - farEdge;
+      farEdge = keep;
     }
-  } else {
-    if (y != askedY) {
-      LONG d = static_cast<LONG>(askedY - y);
-      work.top += d;
-      work.bottom += d;
-      far += d;
-    }
-    if (far != work.bottom) {
-      work.top += far - work.bottom;
-      work.bottom = far;
-    }
-  }
+  };
+  if (h)
+    mirrorCut(work.left, work.right, far, askedX, x);
+  else
+    mirrorCut(work.top, work.bottom, far, askedY, y);
   const int w = work.right - work.left;
   const int ht = work.bottom - work.top;
   RECT to{x, y, x + w, y + ht};

@@ -21,12 +21,6 @@ HRESULT Clipper::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-ULONG Clipper::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT Clipper::SetHWnd(DWORD flags, HWND window) {
   if (flags != 0 || (window && !IsWindow(window))) return DDERR_INVALIDPARAMS;
   if (FaultHit("ddraw.SetHWnd")) return DDERR_GENERIC;

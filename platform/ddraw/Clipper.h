@@ -2,10 +2,11 @@
 #pragma once
 
 #include "platform/ddraw.h"
+#include "platform/refcounted.h"
 
 namespace zarn::ddraw {
 
-class Clipper final : public IDirectDrawClipper {
+class Clipper final : public zarn::RefCounted<IDirectDrawClipper> {
  public:
   Clipper() = default;
 
@@ -13,8 +14,6 @@ class Clipper final : public IDirectDrawClipper {
   bool ClientArea(RECT* out) const;
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT SetHWnd(DWORD flags, HWND window) override;
   HRESULT GetHWnd(HWND* window) override;
@@ -22,7 +21,6 @@ class Clipper final : public IDirectDrawClipper {
  private:
   ~Clipper() override = default;
 
-  ULONG refs_ = 1;
   HWND window_ = nullptr;
 };
 

@@ -85,12 +85,6 @@ HRESULT DirectDraw::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-ULONG DirectDraw::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT DirectDraw::GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) {
   if (!driverCaps && !emulationCaps) return DDERR_INVALIDPARAMS;
   if ((driverCaps && driverCaps->dwSize != sizeof(DDCAPS)) ||

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "platform/ddraw.h"
+#include "platform/refcounted.h"
 
 namespace zarn::ddraw {
 
 // The identifier the second (test) driver is enumerated and created with.
 const GUID& SecondDriverGuid();
 
-class DirectDraw final : public IDirectDraw, public IDirectDraw7 {
+class DirectDraw final : public zarn::RefCounted<IDirectDraw, IDirectDraw7> {
  public:
   enum class Driver { Primary, Second };
   explicit DirectDraw(Driver) {}
@@ -20,8 +21,6 @@ class DirectDraw final : public IDirectDraw, public IDirectDraw7 {
 
   // IUnknown
   HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   // IDirectDraw and IDirectDraw7
   HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) override;
@@ -45,7 +44,6 @@ class DirectDraw final : public IDirectDraw, public IDirectDraw7 {
  private:
   ~DirectDraw() override;
 
-  ULONG refs_ = 1;
   DWORD level_ = 0;
   HWND window_ = nullptr;
 };

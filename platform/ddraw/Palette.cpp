@@ -37,12 +37,6 @@ HRESULT Palette::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-ULONG Palette::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT Palette::GetCaps(LPDWORD caps) {
   if (!caps) return DDERR_INVALIDPARAMS;
   *caps = DDPCAPS_8BIT | DDPCAPS_ALLOW256;

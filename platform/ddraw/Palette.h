@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "platform/ddraw.h"
+#include "platform/refcounted.h"
 
 namespace zarn::ddraw {
 
-class Palette final : public IDirectDrawPalette {
+class Palette final : public zarn::RefCounted<IDirectDrawPalette> {
  public:
   explicit Palette(const PALETTEENTRY* entries);
 
@@ -18,8 +19,6 @@ class Palette final : public IDirectDrawPalette {
   static void DefaultRgb(uint32_t out[256]);
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT GetCaps(LPDWORD caps) override;
   HRESULT GetEntries(DWORD flags, DWORD start, DWORD count, PALETTEENTRY* entries) override;
@@ -28,7 +27,6 @@ class Palette final : public IDirectDrawPalette {
  private:
   ~Palette() override = default;
 
-  ULONG refs_ = 1;
   PALETTEENTRY entries_[256];
 };
 

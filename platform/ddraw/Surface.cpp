@@ -216,12 +216,6 @@ HRESULT Surface::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-ULONG Surface::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Memory
 // ---------------------------------------------------------------------------------------------

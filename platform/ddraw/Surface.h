@@ -9,6 +9,7 @@
 #include "ddraw/Display.h"
 #include "ddraw/Formats.h"
 #include "platform/ddraw.h"
+#include "platform/refcounted.h"
 
 namespace zarn::ddraw {
 
@@ -16,7 +17,7 @@ class Clipper;
 class DirectDraw;
 class Palette;
 
-class Surface final : public IDirectDrawSurface7 {
+class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
  public:
   // Plain: off-screen. Primary: the single primary surface (the desktop when windowed).
   // Front and Back: the flip chain.
@@ -35,8 +36,6 @@ class Surface final : public IDirectDrawSurface7 {
 
   // IUnknown
   HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   // IDirectDrawSurface7
   HRESULT Blt(const RECT* destRect, IDirectDrawSurface7* source, const RECT* sourceRect,
@@ -85,7 +84,6 @@ class Surface final : public IDirectDrawSurface7 {
   void Show(bool paced);          // hands this surface's pixels to the host
   Palette* ShownPalette() const;  // the palette an 8-bit device context draws with
 
-  ULONG refs_ = 1;
   Role role_;
   Layout layout_;
   int width_;

@@ -175,14 +175,6 @@ HRESULT Device::QueryInterface(REFIID riid, void** out) {
   return S_OK;
 }
 
-ULONG Device::AddRef() { return ++refs_; }
-
-ULONG Device::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 void Device::Deactivated() {
   if (acquired_ && (level_ & DISCL_FOREGROUND)) Lose();
 }

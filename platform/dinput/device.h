@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/dinput.h"
+#include "platform/refcounted.h"
 
 namespace zarn::dinput {
 
@@ -15,7 +16,7 @@ class InputObject;
 // The joystick axes DIJOYSTATE carries, in its order.
 constexpr int kJoystickAxes = 8;
 
-class Device final : public IDirectInputDevice2A {
+class Device final : public zarn::RefCounted<IDirectInputDevice2A> {
  public:
   // `joystickInstance` binds a joystick device to the host joystick it was made for.
   Device(InputObject* parent, Kind kind, uint32_t joystickInstance);
@@ -23,8 +24,6 @@ class Device final : public IDirectInputDevice2A {
   Device& operator=(const Device&) = delete;
 
   HRESULT QueryInterface(REFIID riid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT GetCapabilities(DIDEVCAPS* caps) override;
   HRESULT GetProperty(REFGUID property, DIPROPHEADER* header) override;
@@ -75,7 +74,6 @@ class Device final : public IDirectInputDevice2A {
   InputObject* parent_;
   Kind kind_;
   uint32_t joystickInstance_;
-  ULONG refs_ = 1;
   const DIDATAFORMAT* format_ = nullptr;
   DWORD level_ = 0;  // none set: non-exclusive background
   DWORD axisMode_ = DIPROPAXISMODE_ABS;

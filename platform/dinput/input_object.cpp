@@ -52,14 +52,6 @@ HRESULT InputObject::QueryInterface(REFIID riid, void** out) {
   return S_OK;
 }
 
-ULONG InputObject::AddRef() { return ++refs_; }
-
-ULONG InputObject::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT InputObject::CreateDevice(REFGUID guid, IDirectInputDeviceA** device, IUnknown* outer) {
   if (!device) return DIERR_INVALIDPARAM;
   *device = nullptr;

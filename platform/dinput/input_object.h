@@ -2,18 +2,17 @@
 #pragma once
 
 #include "platform/dinput.h"
+#include "platform/refcounted.h"
 
 namespace zarn::dinput {
 
-class InputObject final : public IDirectInputA {
+class InputObject final : public zarn::RefCounted<IDirectInputA> {
  public:
   InputObject();
   InputObject(const InputObject&) = delete;
   InputObject& operator=(const InputObject&) = delete;
 
   HRESULT QueryInterface(REFIID riid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT CreateDevice(REFGUID guid, IDirectInputDeviceA** device, IUnknown* outer) override;
   HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID reference,
@@ -24,8 +23,6 @@ class InputObject final : public IDirectInputA {
 
  private:
   ~InputObject() override;
-
-  ULONG refs_ = 1;
 };
 
 // What DirectInputCreateA and Initialize accept.

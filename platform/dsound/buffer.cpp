@@ -59,7 +59,7 @@ bool MixFrames(const uint8_t* data, uint32_t frames, uint64_t* phase, uint64_t s
 bool Finite(D3DVALUE v) { return std::isfinite(v); }
 
 // The 3-D view of a buffer: a tear-off that keeps its buffer alive.
-class Buffer3D final : public IDirectSound3DBuffer {
+class Buffer3D final : public zarn::RefCounted<IDirectSound3DBuffer> {
  public:
   explicit Buffer3D(Buffer* buffer) : buffer_(buffer) { buffer_->AddRef(); }
   Buffer3D(const Buffer3D&) = delete;
@@ -79,12 +79,6 @@ class Buffer3D final : public IDirectSound3DBuffer {
       return DS_OK;
     }
     return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT GetPosition(D3DVECTOR* v) override { return Get(v, &Source3D::position); }
@@ -158,7 +152,6 @@ class Buffer3D final : public IDirectSound3DBuffer {
     return DS_OK;
   }
 
-  ULONG refs_ = 1;
   Buffer* buffer_;
 };
 
@@ -217,12 +210,6 @@ HRESULT Buffer::QueryInterface(REFIID riid, void** out) {
     return DS_OK;
   }
   return E_NOINTERFACE;
-}
-
-ULONG Buffer::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
 }
 
 DWORD Buffer::PlayBytes() const {

@@ -23,19 +23,13 @@ bool Finite(D3DVALUE v) { return std::isfinite(v); }
 
 // A view of the device's primary buffer: its format and whether it is kept playing. Each
 // creation gives its own view, with the capabilities it was asked for.
-class Primary final : public IDirectSoundBuffer {
+class Primary final : public zarn::RefCounted<IDirectSoundBuffer> {
  public:
   Primary(Device* device, DWORD flags) : device_(device), flags_(flags) { device_->AddRef(); }
   Primary(const Primary&) = delete;
   Primary& operator=(const Primary&) = delete;
 
   HRESULT QueryInterface(REFIID riid, void** out) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override {
     if (!play && !write) return DSERR_INVALIDPARAM;
@@ -97,13 +91,12 @@ class Primary final : public IDirectSoundBuffer {
 
  private:
   ~Primary() override { device_->Release(); }
-  ULONG refs_ = 1;
   Device* device_;
   DWORD flags_;
 };
 
 // The listener keeps the primary buffer it came from alive.
-class Listener final : public IDirectSound3DListener {
+class Listener final : public zarn::RefCounted<IDirectSound3DListener> {
  public:
   explicit Listener(Primary* primary) : primary_(primary), device_(primary->device()) {
     primary_->AddRef();
@@ -118,12 +111,6 @@ class Listener final : public IDirectSound3DListener {
     AddRef();
     *out = static_cast<IDirectSound3DListener*>(this);
     return DS_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT GetPosition(D3DVECTOR* v) override {
@@ -201,7 +188,6 @@ class Listener final : public IDirectSound3DListener {
     return DS_OK;
   }
 
-  ULONG refs_ = 1;
   Primary* primary_;
   Device* device_;
 };
@@ -232,12 +218,6 @@ Device::Device(unsigned generation) : generation_(generation) {
 }
 
 Device::~Device() { Mixer::Get().Leave(generation_); }
-
-ULONG Device::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
 
 HRESULT Device::QueryInterface(REFIID riid, void** out) {
   if (!out) return DSERR_INVALIDPARAM;

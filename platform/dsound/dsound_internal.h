@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "platform/dsound.h"
+#include "platform/refcounted.h"
 
 namespace zarn::dsound {
 
@@ -67,7 +68,7 @@ struct SampleMemory {
 
 class Device;
 
-class Buffer final : public IDirectSoundBuffer {
+class Buffer final : public zarn::RefCounted<IDirectSoundBuffer> {
  public:
   Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format,
          std::shared_ptr<SampleMemory> memory);
@@ -76,8 +77,6 @@ class Buffer final : public IDirectSoundBuffer {
   Buffer* Duplicate() const;  // null when memory runs out
 
   HRESULT QueryInterface(REFIID riid, void** out) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) override;
   HRESULT GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) override;
@@ -113,7 +112,6 @@ class Buffer final : public IDirectSoundBuffer {
   void UpdateGains();
   DWORD PlayBytes() const;
 
-  ULONG refs_ = 1;
   Device* device_;
   DWORD flags_;
   WAVEFORMATEX format_;
@@ -130,15 +128,13 @@ class Buffer final : public IDirectSoundBuffer {
   int32_t gainRight_ = kUnityGain;
 };
 
-class Device final : public IDirectSound {
+class Device final : public zarn::RefCounted<IDirectSound> {
  public:
   explicit Device(unsigned generation);
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
   HRESULT QueryInterface(REFIID riid, void** out) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer,
                             LPUNKNOWN outer) override;
   HRESULT GetCaps(LPDSCAPS caps) override;
@@ -158,7 +154,6 @@ class Device final : public IDirectSound {
 
  private:
   ~Device() override;
-  ULONG refs_ = 1;
   unsigned generation_;
   DWORD level_ = 0;
   std::vector<Buffer*> buffers_;

@@ -1,13 +1,13 @@
 // Pictures loaded from a stream. The loader reads JPEG files; a picture keeps its pixels as a
 // 24-bit top-down bitmap and draws through StretchDIBits, so it converts to the target's
 // format exactly as every other bitmap does. Failure injection site: "OleLoadPicture".
-#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "ole/jpeg_decoder.h"
 #include "platform/gdi.h"
 #include "platform/ole.h"
+#include "platform/refcounted.h"
 #include "platform/testing.h"
 
 const IID IID_IPicture = {
@@ -23,7 +23,7 @@ constexpr int64_t kMaxFileBytes = int64_t{256} << 20;
 
 int64_t RoundDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b); }
 
-class Picture : public IPicture {
+class Picture : public zarn::RefCounted<IPicture> {
  public:
   explicit Picture(zarn::ole::DecodedPicture decoded) : p_(std::move(decoded)) {
     std::memset(&info_, 0, sizeof(info_));
@@ -42,12 +42,6 @@ class Picture : public IPicture {
     AddRef();
     *out = static_cast<IPicture*>(this);
     return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT get_Type(SHORT* type) override {
@@ -138,7 +132,6 @@ class Picture : public IPicture {
     return rows > 0 ? S_OK : E_FAIL;
   }
 
-  std::atomic<ULONG> refs_{1};
   zarn::ole::DecodedPicture p_;
   BITMAPINFO info_;
 };

@@ -1,9 +1,9 @@
 // Memory streams over global memory blocks. Failure injection site: "CreateStreamOnHGlobal".
-#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "platform/ole.h"
+#include "platform/refcounted.h"
 #include "platform/testing.h"
 
 const IID IID_IStream = {
@@ -11,7 +11,7 @@ const IID IID_IStream = {
 
 namespace {
 
-class GlobalStream : public IStream {
+class GlobalStream : public zarn::RefCounted<IStream> {
  public:
   GlobalStream(HGLOBAL block, bool owned) : block_(block), owned_(owned) {}
 
@@ -22,12 +22,6 @@ class GlobalStream : public IStream {
     AddRef();
     *out = static_cast<IStream*>(this);
     return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT Read(void* buffer, ULONG count, ULONG* read) override {
@@ -109,7 +103,6 @@ class GlobalStream : public IStream {
     return true;
   }
 
-  std::atomic<ULONG> refs_{1};
   HGLOBAL block_;
   bool owned_;
   ULONGLONG position_ = 0;
