@@ -58,6 +58,13 @@ bool ZarnImageBMP::DecodePixels(int size, const BYTE* data) {
   if (compression != BI_RGB && !(compression == BI_RLE8 && bits == 8)) return false;
 
   const int64_t rowBytes = RowBytes(infoHeader.biWidth, bits);
+  // Plain rows must all be there before any room is made for them. A last row that lacks
+  // only its padding is accepted (some writers drop it); anything shorter is refused.
+  // (Run-length data can end the picture early, so only the limits bound it.)
+  const int64_t offset = fileHeader.bfOffBits;
+  const int64_t needed =
+      rowBytes * (infoHeader.biHeight - 1) + (int64_t{infoHeader.biWidth} * bits + 7) / 8;
+  if (compression == BI_RGB && !Inside(size, offset, needed)) return false;
   if (!AllocBuffer(rowBytes * infoHeader.biHeight)) return false;
   width = infoHeader.biWidth;
   height = infoHeader.biHeight;
@@ -97,11 +104,7 @@ bool ZarnImageBMP::DecodePixels(int size, const BYTE* data) {
 
   if (compression == BI_RLE8) return DecodeRLE8(data, size, fileHeader.bfOffBits);
 
-  // Plain rows as the file holds them, bottom row first. A last row that lacks only its
-  // padding is accepted (some writers drop it); anything shorter is refused.
-  const int64_t offset = fileHeader.bfOffBits;
-  const int64_t needed = rowBytes * (height - 1) + (int64_t{width} * bits + 7) / 8;
-  if (!Inside(size, offset, needed)) return false;
+  // Plain rows as the file holds them, bottom row first.
   const int64_t available = size - offset;
   const int64_t copy =
       available < static_cast<int64_t>(pixelBytes) ? available : static_cast<int64_t>(pixelBytes);

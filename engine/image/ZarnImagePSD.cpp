@@ -25,12 +25,13 @@ bool ZarnImagePSD::UnpackChannels(const BYTE* source, const BYTE* end, WORD chan
     if (end - p < table) return false;
     p += table;
   }
-  // Output bytes 2, 1, 0, 3 (red, green, blue, alpha) take the file's channels in turn;
-  // missing channels leave colour 0 and alpha 255.
+  // Output bytes 2, 1, 0, 3 (red, green, blue, alpha) take the file's channels in turn, each
+  // only when its byte number is below the channel count: with fewer than three channels the
+  // planes go to the low bytes (one channel: blue). Bytes left out get colour 0, alpha 255.
   static const int kOrder[4] = {2, 1, 0, 3};
   for (int pass = 0; pass < 4; ++pass) {
     BYTE* out = pixels + kOrder[pass];
-    if (pass >= channels) {
+    if (kOrder[pass] >= channels) {
       const BYTE fill = kOrder[pass] == 3 ? 255 : 0;
       for (int64_t i = 0; i < n; ++i) out[4 * i] = fill;
       continue;
@@ -101,6 +102,14 @@ bool ZarnImagePSD::DecodePixels(int size, const BYTE* data) {
   pos += 2;
   if (compression > 1) return false;
 
+  // The planes must be able to fill the picture before any room is made for it: raw planes
+  // byte by byte; PackBits after its row counts, at most 128 bytes from each two.
+  const int64_t n = int64_t{header.width} * header.height;
+  const int64_t planes = header.channels < 4 ? header.channels : 4;
+  const int64_t needed = compression == 0 ? planes * n
+                                          : int64_t{header.channels} * header.height * 2 +
+                                                planes * ((n + 127) / 128 * 2);
+  if (size - pos < needed) return false;
   if (!AllocPixels(static_cast<int>(header.width), static_cast<int>(header.height), 32))
     return false;
   if (!UnpackChannels(data + pos, data + size, header.channels, compression)) return false;

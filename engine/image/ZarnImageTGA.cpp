@@ -162,13 +162,20 @@ bool ZarnImageTGA::DecodePixels(int size, const BYTE* data) {
   if (!((imageType >= 1 && imageType <= 3) || IsRunLength(imageType))) return false;
   if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
   topDown = (header[17] & 0x20) ? 1 : 0;
-  if (!AllocPixels(w, h, depth == 8 ? 8 : 24)) return false;
 
   int entrySize = header[7];
   if (entrySize == 15) entrySize = 16;
   const int64_t offset =
       int64_t{kHeaderBytes} + header[0] + int64_t{Le16(header + 5)} * (entrySize / 8);
   if (offset > size) return false;
+  // The data must be able to fill the picture before any room is made for it: raw pixels
+  // one by one, and a run-length packet (a header byte and one pixel value at the least)
+  // gives at most 128 pixels. A lying header in a small file is refused here.
+  const int64_t total = int64_t{w} * h;
+  const int64_t needed =
+      IsRunLength(imageType) ? (total + 127) / 128 * (1 + depth / 8) : total * (depth / 8);
+  if (size - offset < needed) return false;
+  if (!AllocPixels(w, h, depth == 8 ? 8 : 24)) return false;
   // Grey pictures show their levels; other 8-bit pictures take the colour map, and an
   // index picture without one has nothing to show.
   const bool indexed = imageType == 1 || imageType == 9;

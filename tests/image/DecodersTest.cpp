@@ -550,6 +550,9 @@ TEST(PsdDecodeTest, Variants) {
       {"PackBits 255 repeats twice, 128 is nothing",
        PsdOf(3, 2, 1, 1, {0, 1, 0, 1, 0, 1, 0x80, 0xFF, 9, 0xFF, 8, 0x80, 0xFF, 7}),
        {7, 8, 9, 255, 7, 8, 9, 255}},
+      {"one channel goes to blue", PsdOf(1, 2, 1, 0, {1, 2}), {1, 0, 0, 255, 2, 0, 0, 255}},
+      {"two channels go to green, then blue", PsdOf(2, 1, 1, 0, {1, 2}), {2, 1, 0, 255}},
+      {"no channels: black, opaque", PsdOf(0, 1, 1, 0, {}), {0, 0, 0, 255}},
       {"a packet longer than its plane is cut there",
        PsdOf(3, 2, 1, 1, {0, 1, 0, 1, 0, 1, 0x05, 1, 2, 3, 4, 5, 6, 0xFF, 8, 0xFF, 7}),
        {7, 8, 1, 255, 7, 8, 2, 255}},
@@ -600,6 +603,40 @@ TEST(PsdDecodeTest, Refusals) {
        with([](Psd& p) { p.compression = 1, p.image = Bytes(6, 0), p.image.resize(60, 0x80); })},
   };
   ExpectRefuses<ZarnImagePSD>(cases);
+}
+
+// A header that promises more pixels than its file can hold is refused before any room is
+// made for them: the reader is left without a pixel buffer.
+TEST(DecodersTest, LyingSizesGetNoPixelBuffer) {
+  auto tga = [](uint8_t type, Bytes data) {
+    Tga t = TgaOf(type, 24, 2000, 2000, std::move(data));
+    t.footer = false;
+    return t.Build();
+  };
+  auto bmp = [] {
+    Bmp b;
+    b.width = b.height = 2000;
+    b.data = Bytes(5000, 0);
+    return b.Build();
+  }();
+  Psd psdRaw = PsdOf(3, 2000, 2000, 0, Bytes(3 * 2000 * 1000, 0));  // a third of the planes
+  // Row counts in full, then one packet of 128 bytes per plane.
+  Bytes packed(3 * 2000 * 2, 0);
+  for (int c = 0; c < 3; ++c) Append(packed, {0x81, 7});
+  Psd psdPacked = PsdOf(3, 2000, 2000, 1, packed);
+
+  auto refusedWithoutBuffer = [](auto reader, const char* name, const Bytes& file) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(reader.DecodePixels(static_cast<int>(file.size()), file.data()));
+    EXPECT_EQ(reader.GetPixels(), nullptr);
+    EXPECT_EQ(reader.GetPixelBytes(), 0u);
+  };
+  refusedWithoutBuffer(ZarnImageTGA(), "TGA, raw rows", tga(2, Bytes(3000, 0)));
+  refusedWithoutBuffer(ZarnImageTGA(), "TGA, a few run-length packets",
+                       tga(10, {0xFF, 1, 2, 3, 0xFF, 1, 2, 3}));
+  refusedWithoutBuffer(ZarnImageBMP(), "BMP, plain rows", bmp);
+  refusedWithoutBuffer(ZarnImagePSD(), "PSD, raw planes", psdRaw.Build());
+  refusedWithoutBuffer(ZarnImagePSD(), "PSD, PackBits", psdPacked.Build());
 }
 
 }  // namespace
