@@ -56,6 +56,10 @@ bool ZarnImagePCX::DecodePixels(int size, const BYTE* data) {
   const int w = xMax - xMin + 1;
   const int h = yMax - yMin + 1;
   if (w <= 0 || h <= 0 || bytesPerLine < w) return false;
+  // Every line of every plane is coded on its own, and one code byte gives at most 63 bytes
+  // of it: a header whose data cannot fill the picture is refused before room is made.
+  const int64_t needed = int64_t{h} * planes * ((int64_t{bytesPerLine} + 62) / 63);
+  if (size - kHeaderBytes < needed) return false;
   if (!AllocPixels(w, h, static_cast<BYTE>(bitsPerPlane * planes))) return false;
 
   std::unique_ptr<BYTE[]> line(new (std::nothrow) BYTE[size_t(bytesPerLine) * planes + 1]);

@@ -635,6 +635,8 @@ TEST(DecodersTest, LyingSizesGetNoPixelBuffer) {
   refusedWithoutBuffer(ZarnImageTGA(), "TGA, a few run-length packets",
                        tga(10, {0xFF, 1, 2, 3, 0xFF, 1, 2, 3}));
   refusedWithoutBuffer(ZarnImageBMP(), "BMP, plain rows", bmp);
+  refusedWithoutBuffer(ZarnImagePCX(), "PCX, a few full runs",
+                       PcxOf(2000, 2000, 3, 2000, Bytes(200, 0xFF)).Build());
   refusedWithoutBuffer(ZarnImagePSD(), "PSD, raw planes", psdRaw.Build());
   refusedWithoutBuffer(ZarnImagePSD(), "PSD, PackBits", psdPacked.Build());
 }
