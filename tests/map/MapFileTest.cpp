@@ -223,6 +223,56 @@ TEST_F(MapFileTest, ReadLeavesTheStreamBehindTheCells) {
   EXPECT_EQ(map.WriteTo(nullptr), 0);
 }
 
+// Records the steps a load takes through the table; Create can be made to refuse.
+class RecordingMap : public ZarnMap {
+ public:
+  using ZarnMap::ZarnMap;
+  int ReadFrom(FILE* file) override {
+    calls.push_back("ReadFrom");
+    return ZarnMap::ReadFrom(file);
+  }
+  int Create(int cols, int rows, int fill) override {
+    calls.push_back("Create " + std::to_string(cols) + "x" + std::to_string(rows) + " " +
+                    std::to_string(fill));
+    return refuse ? 0 : ZarnMap::Create(cols, rows, fill);
+  }
+  int CreateCells(int count, int fill) override {
+    calls.push_back("CreateCells " + std::to_string(count) + " " + std::to_string(fill));
+    return ZarnMap::CreateCells(count, fill);
+  }
+  std::vector<std::string> calls;
+  bool refuse = false;
+};
+
+TEST_F(MapFileTest, LoadReadsAndSizesThroughTheTable) {
+  const std::string path = Write(kCells3x2 + Ints({1, 1, 0, 0, 0, 0, 1, 2}));
+  RecordingMap map(tiles, screen());
+  ASSERT_EQ(map.Load(path.c_str()), 1);
+  EXPECT_EQ(map.calls, (std::vector<std::string>{"ReadFrom", "Create 3x2 0", "CreateCells 6 0"}));
+  EXPECT_EQ(map.GetTile(2, 1), 6);
+  EXPECT_EQ(tiles->GetAnimCount(), 1);
+
+  // A stream that cannot seek is sized through the table too.
+  map.calls.clear();
+  FILE* pipe = ::popen(("cat " + path).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  EXPECT_EQ(map.ReadFrom(pipe), 1);
+  ::pclose(pipe);
+  EXPECT_EQ(map.calls, (std::vector<std::string>{"ReadFrom", "Create 3x2 0", "CreateCells 6 0"}));
+
+  // A Create that refuses fails the load before the animation block.
+  map.calls.clear();
+  map.refuse = true;
+  ZarnTile* fresh = MakeTile(16, 4, 4, 4);
+  const int frames[] = {3, 2};
+  fresh->AddAnim(1, 0, 0, 0, frames, 2);
+  map.SetTileSet(fresh);
+  EXPECT_EQ(map.Load(path.c_str()), 0);
+  EXPECT_EQ(map.calls, (std::vector<std::string>{"ReadFrom", "Create 3x2 0"}));
+  ASSERT_EQ(fresh->GetAnimCount(), 1);
+  EXPECT_EQ(fresh->GetAnim(0)->frameCount, 2);
+}
+
 // A map whose cell writing fails halfway.
 class FailingMap : public ZarnMap {
  public:
@@ -249,6 +299,20 @@ TEST_F(MapFileTest, FailedSavesSaySoAndKeepTheOldFile) {
   EXPECT_EQ(failing.Save(old.c_str()), 0);
   EXPECT_EQ(ReadBack(old), kCells3x2);
   EXPECT_FALSE(std::filesystem::exists(old + ".saving"));
+
+  // A map sized 3 x 2 that holds no cells has nothing to write.
+  ZarnMap emptied(tiles, screen());
+  ASSERT_EQ(emptied.Create(3, 2, 1), 1);
+  ASSERT_EQ(emptied.CreateCells(0, 0), 1);
+  FILE* scratch = std::tmpfile();
+  ASSERT_NE(scratch, nullptr);
+  EXPECT_EQ(emptied.WriteTo(scratch), 0);
+  std::fclose(scratch);
+  EXPECT_EQ(emptied.Save(old.c_str()), 0);
+  EXPECT_EQ(ReadBack(old), kCells3x2);
+  EXPECT_FALSE(std::filesystem::exists(old + ".saving"));
+  EXPECT_EQ(emptied.Save(Path("never.map").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("never.map")));
 
   EXPECT_EQ(map.Save(old.c_str()), 1);  // a good save replaces it
   EXPECT_EQ(ReadBack(old), Ints({2, 2, 1, 1, 1, 1, 0}));

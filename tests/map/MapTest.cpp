@@ -111,6 +111,16 @@ TEST_F(MapTest, CreateRefusesSizesItCannotHold) {
   EXPECT_EQ(map.GetCell(0, 0), nullptr);
 }
 
+// Its cell allocation always fails, releasing the old cells as a failed allocation does.
+class CellsFailMap : public ZarnMap {
+ public:
+  using ZarnMap::ZarnMap;
+  int CreateCells(int, int fill) override {
+    ZarnMap::CreateCells(0, fill);
+    return 0;
+  }
+};
+
 TEST_F(MapTest, MapsWithoutCellsOrTilesAreHarmless) {
   ZarnSurface* dest = MakeSurface(40, 30, 0x1111);
   const Picture before = Read(dest);
@@ -118,12 +128,27 @@ TEST_F(MapTest, MapsWithoutCellsOrTilesAreHarmless) {
   ZarnMap noTiles(&unmade, screen());
   ZarnMap nullTiles(nullptr, nullptr);
   ZarnMap noCells(Tiles(8), screen());
-  for (ZarnMap* map : {&noTiles, &nullTiles, &noCells}) {
-    EXPECT_EQ(map->GetTile(0, 0), 0);
-    EXPECT_EQ(map->GetCell(0, 0), nullptr);
+  // Sized 3 x 2, but holding no cells.
+  ZarnMap emptied(Tiles(8), screen());
+  ASSERT_EQ(emptied.Create(3, 2, 1), 1);
+  ASSERT_EQ(emptied.CreateCells(0, 0), 1);
+  CellsFailMap failed(Tiles(8), screen());
+  ASSERT_EQ(failed.Create(3, 2, 1), 0);
+  for (ZarnMap* map : {&emptied, static_cast<ZarnMap*>(&failed)}) {
+    EXPECT_EQ(map->GetWidth(), 3);
+    EXPECT_EQ(map->GetHeight(), 2);
+    EXPECT_EQ(map->GetCellCount(), 6);
+  }
+  for (ZarnMap* map : {&noTiles, &nullTiles, &noCells, &emptied, static_cast<ZarnMap*>(&failed)}) {
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(map->GetTile(c, r), 0) << c << "," << r;
+        EXPECT_EQ(map->GetCell(c, r), nullptr) << c << "," << r;
+      }
     map->Clear();
     map->Fill(3);
     map->SetTile(0, 0, 1);
+    EXPECT_EQ(map->GetTile(0, 0), 0);
     map->Draw(dest, 0, 1);
     map->DrawKeyed(dest);
     const RECT clip{0, 0, 10, 10};
@@ -153,6 +178,8 @@ struct ScrollCase {
   void (ZarnMap::*scroll)(int);
   int step;
   int x, y;  // after the scroll
+  // Non-zero: a view of that size at (8, 8), set before the scroll; clamps ignore it.
+  int viewWidth = 0, viewHeight = 0;
 };
 
 void PrintTo(const ScrollCase& c, std::ostream* out) { *out << c.name; }
@@ -164,6 +191,10 @@ TEST_P(ScrollTest, ClampsOrWraps) {
   ZarnMap map(Tiles(32), screen());
   map.Create(c.cols, c.rows, 0);
   map.SetWrap(c.wrap);
+  if (c.viewWidth) {
+    const RECT view{8, 8, 8 + c.viewWidth, 8 + c.viewHeight};
+    map.SetViewRect(&view);
+  }
   map.MoveTo(c.startX, c.startY);
   (map.*c.scroll)(c.step);
   EXPECT_EQ(map.GetPosX(), c.x);
@@ -185,6 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"RightStopsAtTheLastScreen", 30, 15, 0, 318, 0, &ZarnMap::ScrollRight, 4, 320,
                    0},
         ScrollCase{"RightOnANarrowMapStaysAtZero", 10, 15, 0, 0, 0, &ZarnMap::ScrollRight, 4, 0, 0},
+        ScrollCase{"DownClampsAtTheDisplayNotASmallView", 20, 30, 0, 0, 900, &ZarnMap::ScrollDown,
+                   50, 0, 480, 64, 48},
+        ScrollCase{"RightClampsAtTheDisplayNotASmallView", 30, 15, 0, 318, 0, &ZarnMap::ScrollRight,
+                   4, 320, 0, 64, 48},
+        ScrollCase{"DownOnAShortMapStaysAtZeroWhateverTheView", 20, 10, 0, 0, 0,
+                   &ZarnMap::ScrollDown, 3, 0, 0, 64, 48},
+        ScrollCase{"RightOnANarrowMapStaysAtZeroWhateverTheView", 10, 15, 0, 0, 0,
+                   &ZarnMap::ScrollRight, 4, 0, 0, 64, 48},
+        ScrollCase{"DownIgnoresALargeView", 20, 30, 0, 0, 475, &ZarnMap::ScrollDown, 10, 0, 480,
+                   1280, 960},
         ScrollCase{"WrapOnAnEmptyMap", 0, 0, 1, 0, 0, &ZarnMap::ScrollLeft, 3, -3, 0},
         ScrollCase{"FarStepsDoNotOverflow", 20, 15, 1, INT32_MAX - 1, 0, &ZarnMap::ScrollRight,
                    INT32_MAX, INT32_MAX, 0}),
