@@ -26,7 +26,7 @@ inline void PutId(Bytes& b, const std::string& id) {
 }
 
 struct WaveParts {
-  std::string riff = "RIFF", wave = "WAVE";
+  std::string riff = "RIFF", wave = "WAVE", format = "fmt ";
   uint16_t tag = 1, channels = 1, bits = 16;
   uint32_t rate = 44100;
   uint32_t formatSize = 16;       // 18 adds a cbSize of 0
@@ -41,7 +41,7 @@ inline Bytes MakeWave(const WaveParts& s) {
   PutId(b, s.riff);
   AppendLe32(b, 0);  // patched below
   PutId(b, s.wave);
-  PutId(b, "fmt ");
+  PutId(b, s.format);
   AppendLe32(b, s.formatSize);
   Bytes f;
   AppendLe16(f, s.tag);

@@ -72,6 +72,7 @@ TEST_F(ZarnSoundBufferTest, WaveImagesFromMemory) {
          s.afterData = {{"LIST", Bytes(40, 1)}};
        },
        DS_OK},
+      {"format chunk named JUNK", [](WaveParts& s) { s.format = "JUNK"; }, DS_OK},
       {"riff in lower case", [](WaveParts& s) { s.riff = "riff"; }, DSERR_BADFORMAT},
       {"wave in lower case", [](WaveParts& s) { s.wave = "wave"; }, DSERR_BADFORMAT},
       {"not RIFF", [](WaveParts& s) { s.riff = "RIFX"; }, DSERR_BADFORMAT},
@@ -272,7 +273,28 @@ TEST_F(ZarnSoundBufferTest, SourcesThatCannotBeReadKeepTheSampleBeforeThem) {
          return b.LoadFromFile(&sound, 0, &f, 1);
        },
        -1, true},
-      // The stream loader lets go of the sample first.
+      {"no file name", [&](ZarnSoundBuffer& b) { return b.Load(&sound, nullptr, 1); }, E_INVALIDARG,
+       true},
+      {"no resource name",
+       [&](ZarnSoundBuffer& b) { return b.LoadFromResource(&sound, nullptr, 1); }, E_INVALIDARG,
+       true},
+      // The stream loader and the image loader let go of the sample first.
+      {"no image",
+       [&](ZarnSoundBuffer& b) {
+         return b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), nullptr, 1);
+       },
+       E_INVALIDARG, false},
+      {"no sound",
+       [&](ZarnSoundBuffer& b) {
+         return b.LoadFromMemory(nullptr, static_cast<DWORD>(image.size()), image.data(), 1);
+       },
+       E_INVALIDARG, false},
+      {"sound not created",
+       [&](ZarnSoundBuffer& b) {
+         ZarnSound notCreated;
+         return b.LoadFromMemory(&notCreated, static_cast<DWORD>(image.size()), image.data(), 1);
+       },
+       DSERR_UNINITIALIZED, false},
       {"stream at its end",
        [&](ZarnSoundBuffer& b) {
          FILE* f = std::fopen(path.c_str(), "rb");
