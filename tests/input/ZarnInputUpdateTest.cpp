@@ -1,8 +1,10 @@
 // The per-frame update: key states, key codes of the keys, the mouse and the joystick.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InputFixture.h"
@@ -96,6 +98,69 @@ TEST_F(ZarnInputUpdateTest, ScanTableMapsOneHundredKeysToDistinctCodes) {
   EXPECT_EQ(codes.size(), 100u);
   EXPECT_EQ(codes.count(65), 0u);   // capitals are never set by a key
   EXPECT_EQ(codes.count(127), 0u);  // nor "DELETE"
+}
+
+// The United States keyboard, scan code by scan code: every mapped key, and the ranges that
+// stay unmapped.
+struct ScanRun {
+  int firstScan;
+  std::vector<int> codes;  // of firstScan, firstScan + 1, ...
+};
+const ScanRun kMappedScans[] = {
+    {1, {27, 49, 50, 51, 52, 53, 54, 55, 56, 57, 48, 45, 61, 8, 9}},
+    {16, {113, 119, 101, 114, 116, 121, 117, 105, 111, 112, 91, 93, 13, 130}},
+    {30, {97, 115, 100, 102, 103, 104, 106, 107, 108, 59, 39, 96, 128}},
+    {43, {92, 122, 120, 99, 118, 98, 110, 109, 44, 46, 47, 129, 157, 132, 32, 173}},
+    {59, {138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 172, 174}},
+    {71, {169, 170, 171, 158, 166, 167, 168, 159, 163, 164, 165, 162, 161}},
+    {87, {148, 149}},
+    {156, {160, 131}},
+    {181, {156}},
+    {183, {175, 133}},
+    {199, {152, 136, 154}},
+    {203, {134}},
+    {205, {135}},
+    {207, {153, 137, 155, 150, 151}},
+};
+const std::pair<int, int> kUnmappedScans[] = {{0, 0},     {84, 86},   {89, 155},  {158, 180},
+                                              {182, 182}, {185, 198}, {202, 202}, {204, 204},
+                                              {206, 206}, {212, 255}};
+
+TEST_F(ZarnInputUpdateTest, EveryScanCodeSetsExactlyItsKeyCode) {
+  int expected[256];
+  for (int& code : expected) code = -1;
+  int mapped = 0;
+  for (const ScanRun& run : kMappedScans)
+    for (size_t i = 0; i < run.codes.size(); ++i, ++mapped) {
+      ASSERT_EQ(expected[run.firstScan + i], -1) << run.firstScan + i;
+      expected[run.firstScan + i] = run.codes[i];
+    }
+  for (const auto& range : kUnmappedScans)
+    for (int scan = range.first; scan <= range.second; ++scan) {
+      ASSERT_EQ(expected[scan], -1) << scan;
+      expected[scan] = 0;
+    }
+  ASSERT_EQ(mapped, 100);
+  for (int scan = 0; scan < 256; ++scan) ASSERT_NE(expected[scan], -1) << scan;
+
+  for (int scan = 0; scan < 256; ++scan) {
+    SCOPED_TRACE("scan " + std::to_string(scan));
+    EXPECT_EQ(in->scanTable[scan], expected[scan]);
+    Key(scan, true);
+    Frame();
+    // Code 0 collects every unmapped scan code and means nothing.
+    std::vector<int> down = DownCodes(*in);
+    down.erase(std::remove(down.begin(), down.end(), 0), down.end());
+    if (expected[scan] == 0) {
+      EXPECT_TRUE(down.empty());
+    } else {
+      EXPECT_EQ(down, std::vector<int>{expected[scan]});
+      EXPECT_EQ(in->GetKeyState(static_cast<WORD>(expected[scan])), 2);
+    }
+    Key(scan, false);
+    Frame();
+    Frame();
+  }
 }
 
 TEST_F(ZarnInputUpdateTest, MouseButtonsSetTheirCodesAndTheFourthNone) {
