@@ -1,5 +1,6 @@
 // The free DirectDraw functions: pixel formats, colour matching and keys, bitmaps from files
 // and resources into surfaces, palettes from bitmaps, the MMX check.
+#include <functional>
 #include <memory>
 
 #include "DisplayTest.h"
@@ -199,6 +200,55 @@ TEST_F(Helpers, BitmapLoadersFailCleanlyOnNamesThatAreNeither) {
   EXPECT_EQ(LoadBitmapSurface(directDraw, path.c_str(), 0, 0, 1), nullptr);
   EXPECT_EQ(LoadBitmapSurfaceSized(directDraw, nullptr, nullptr, nullptr, 2), nullptr);
   EXPECT_EQ(LoadBitmapSurfaceSized(nullptr, "x", nullptr, nullptr, 2), nullptr);
+}
+
+// Every failure path gives back the bitmap and the memory device context it made.
+TEST_F(Helpers, BitmapLoaderFailuresFreeTheirGdiObjects) {
+  const std::string path = dir.Write("picture.bmp", Bmp24(3, 2, kPicture));
+  SurfaceRef target(MakeSurface(directDraw, 4, 4, nullptr));
+  ASSERT_NE(target.dds, nullptr);
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
+  ASSERT_NE(bitmap, nullptr);
+  IDirectDraw7* dd = directDraw;
+  const char* name = path.c_str();
+  auto surfaceOf = [](IDirectDrawSurface7* made) -> HRESULT {
+    if (!made) return E_FAIL;
+    made->Release();
+    return DD_OK;
+  };
+  struct Case {
+    const char* what;
+    const char* fault;
+    std::function<HRESULT()> call;
+  } const cases[] = {
+      {"LoadBitmapSurface", "ddraw.CreateSurface.system",
+       [&] { return surfaceOf(LoadBitmapSurface(dd, name, 0, 0, 1)); }},
+      {"LoadBitmapSurface", "gdi.StretchBlt",
+       [&] { return surfaceOf(LoadBitmapSurface(dd, name, 6, 4, 1)); }},
+      {"LoadBitmapSurfaceSized", "ddraw.CreateSurface.system",
+       [&] { return surfaceOf(LoadBitmapSurfaceSized(dd, name, nullptr, nullptr, 1)); }},
+      {"LoadBitmapSurfaceSized", "gdi.StretchBlt",
+       [&] { return surfaceOf(LoadBitmapSurfaceSized(dd, name, nullptr, nullptr, 1)); }},
+      {"CopyBitmapToSurface", "gdi.StretchBlt",
+       [&] { return CopyBitmapToSurface(target.dds, bitmap, 0, 0, 0, 0); }},
+      {"CopyBitmapToSurface", "ddraw.GetDC",
+       [&] { return CopyBitmapToSurface(target.dds, bitmap, 0, 0, 0, 0); }},
+      {"ReloadBitmapSurface", "gdi.StretchBlt",
+       [&] { return ReloadBitmapSurface(target.dds, name); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + c.fault);
+    // Each path succeeds without the fault and leaves nothing behind either way.
+    const int before = zarn::testing::GdiObjectCount();
+    EXPECT_EQ(c.call(), DD_OK);
+    EXPECT_EQ(zarn::testing::GdiObjectCount(), before);
+    zarn::testing::ArmFault(c.fault);
+    EXPECT_LT(c.call(), 0);
+    zarn::testing::ClearFaults();
+    EXPECT_EQ(zarn::testing::GdiObjectCount(), before);
+  }
+  DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
 }
 
 TEST_F(Helpers, MemoryTypeChoosesWhereTheBitmapSurfaceLives) {

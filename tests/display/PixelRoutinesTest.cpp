@@ -263,6 +263,10 @@ TEST_P(PixelRoutines, FillsUseTheRawValueAndFillRectCutsToTheClip) {
   EXPECT_GE(surface->FillRect(3, 3, 3, 5, values.sample), 0);    // no width: the platform's answer
   EXPECT_EQ(surface->FillRect(10, 0, 12, 6, values.sample), 0);  // outside the clip
   EXPECT_TRUE(Changed().empty());
+
+  // Fill takes the whole surface, the clip rectangle notwithstanding.
+  EXPECT_EQ(surface->Fill(values.sample), DD_OK);
+  for (uint32_t p : Pixels(surface.get())) ASSERT_EQ(p, values.sample);
 }
 
 TEST_P(PixelRoutines, InvertRectWorksOnEightBitSurfacesOnly) {

@@ -258,6 +258,28 @@ TEST_F(Screen, LostDisplayIsRestoredByFlipAndReportedWhileItCannotBe) {
   EXPECT_EQ(zarn::testing::PresentedFrames(), frames + 1);
 }
 
+// Opening a window again makes a new clipper and lets go of the old one.
+TEST_F(Screen, ReopeningAWindowReleasesTheOldClipper) {
+  ZarnScreen screen;
+  ASSERT_EQ(screen.OpenWindowed(window, 320, 240), 0);
+  IDirectDrawClipper* first = nullptr;
+  ASSERT_EQ(screen.FrontBuffer()->GetDDS()->GetClipper(&first), DD_OK);
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(screen.SwitchDisplayMode(320, 240, 0, 0), 0);
+    IDirectDrawClipper* now = nullptr;
+    ASSERT_EQ(screen.FrontBuffer()->GetDDS()->GetClipper(&now), DD_OK);
+    ASSERT_NE(now, nullptr);
+    HWND bound = nullptr;
+    EXPECT_EQ(now->GetHWnd(&bound), DD_OK);
+    EXPECT_EQ(bound, window);
+    now->Release();
+  }
+  // Only this test's reference is left.
+  EXPECT_EQ(first->Release(), 0u);
+}
+
 TEST_F(Screen, WindowedFlipShowsTheBackBufferUnscaledOrStretched) {
   ZarnScreen screen;
   ASSERT_EQ(screen.OpenWindowed(window, 320, 240), 0);

@@ -82,5 +82,24 @@ TEST_F(Snapshots, FailuresAreReportedAndNoOnlyCopyIsDeleted) {
   EXPECT_TRUE(Exists(NameOf(b)));
 }
 
+// A failed reload stays the answer when a later surface reads back well.
+TEST_F(Snapshots, AFailureBeforeASuccessIsTheResult) {
+  ZarnSurface a, b;
+  ASSERT_EQ(a.Create(screen.get(), 2, 2, 1), DD_OK);
+  ASSERT_EQ(b.Create(screen.get(), 2, 2, 1), DD_OK);
+  Poke(&b, 1, 1, 0x441F);
+  ASSERT_EQ(screen->SnapshotSurfaces(), 1);
+  { std::ofstream(NameOf(a), std::ios::binary | std::ios::trunc) << "damaged"; }
+  FillRaw(&b, 0);
+
+  const int restored = screen->RestoreSnapshots();
+  EXPECT_LT(restored, 0);
+  EXPECT_TRUE(Exists(NameOf(a)));
+  EXPECT_EQ(Peek(&b, 1, 1), 0x441Fu);
+  EXPECT_FALSE(Exists(NameOf(b)));
+  // The very failure of the first surface's reload.
+  EXPECT_EQ(restored, a.Reload(a.GetSaveName()));
+}
+
 }  // namespace
 }  // namespace display_test

@@ -187,5 +187,17 @@ TEST_F(Text, SelectFontReplacesTheOldFont) {
   EXPECT_EQ(surface->GetDCCount(), 0);
 }
 
+// A surface deleted with its font selected into a held device context frees both.
+TEST_F(Text, ADeletedSurfaceFreesItsFontAndItsContext) {
+  const int before = zarn::testing::GdiObjectCount();
+  ASSERT_EQ(surface->SelectFont("DejaVu Sans", 0, 20, FW_NORMAL), 0);
+  ASSERT_TRUE(surface->GetDC());
+  ASSERT_EQ(surface->SetFont(), 0);
+  ASSERT_EQ(surface->GetDCCount(), 1);
+  EXPECT_GT(zarn::testing::GdiObjectCount(), before);
+  surface.reset();
+  EXPECT_EQ(zarn::testing::GdiObjectCount(), before);
+}
+
 }  // namespace
 }  // namespace extra_test
