@@ -79,6 +79,31 @@ class BlitTest : public ::testing::Test {
     return s;
   }
 
+  // A system-memory surface in a pixel format of its own, whatever the display's, put
+  // together as the screen puts its buffers together; not in the screen's list.
+  ZarnSurface* MakeIn(const DDPIXELFORMAT& pixelFormat, int w, int h) {
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc.dwWidth = static_cast<DWORD>(w);
+    desc.dwHeight = static_cast<DWORD>(h);
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    desc.ddpfPixelFormat = pixelFormat;
+    IDirectDrawSurface7* dds = nullptr;
+    EXPECT_EQ(screen_->DirectDrawObject()->CreateSurface(&desc, &dds, nullptr), DD_OK);
+    auto s = std::make_unique<ZarnSurface>();
+    screen_->AttachSurface(s.get());
+    screen_->SetSurfaceDDS(s.get(), dds);
+    screen_->SetSurfaceWidth(s.get(), w);
+    screen_->SetSurfaceHeight(s.get(), h);
+    RECT clip{0, 0, w, h};
+    s->SetClipRect(&clip);
+    screen_->InitSurfacePixelFormat(s.get());
+    s->SetPixelFunctions();
+    surfaces_.push_back(std::move(s));
+    return surfaces_.back().get();
+  }
+
   void Paint(ZarnSurface* s, const std::function<uint32_t(int, int)>& value) {
     ASSERT_GE(s->Lock(), 0);
     for (int y = 0; y < s->GetHeight(); ++y)

@@ -307,17 +307,25 @@ TEST_P(BlitPerFormat, MirrorsFlipInPlaceWithOrWithoutTheDisplay) {
       {"BlitOpaqueMirrorV", &ZarnSurface::BlitOpaqueMirrorV, false, false},
       {"BlitKeyedMirrorV", &ZarnSurface::BlitKeyedMirrorV, false, true},
   };
-  for (bool refused : {false, true}) {
-    zarn::testing::RefuseMirrorBlits(refused);
+  // The display mirrors; refuses to; or fails in some other way (not a loss): the software
+  // mirror draws the same.
+  enum class Display { Mirrors, Refuses, Fails };
+  for (Display display : {Display::Mirrors, Display::Refuses, Display::Fails}) {
+    const char* how = display == Display::Mirrors   ? "display "
+                      : display == Display::Refuses ? "software "
+                                                    : "after a failure ";
+    zarn::testing::RefuseMirrorBlits(display == Display::Refuses);
     for (const Kind& kind : kinds) {
       for (const MirrorCase& c : kMirrorCases) {
-        SCOPED_TRACE(std::string(refused ? "software " : "display ") + kind.name + ": " + c.name);
+        SCOPED_TRACE(std::string(how) + kind.name + ": " + c.name);
         ZarnSurface* source = Make(p);
         ASSERT_EQ(source->SetColorKey(key), DD_OK);
         ZarnSurface* dest = Make(background);
         if (Given(c.destClip)) dest->SetClipRect(&c.destClip);
         const RECT r = Given(c.source) ? c.source : RECT{0, 0, 6, 4};
+        if (display == Display::Fails) zarn::testing::ArmFault("ddraw.Blt");
         EXPECT_EQ((source->*kind.blit)(dest, c.x, c.y, Given(c.source) ? &c.source : nullptr), 0);
+        zarn::testing::ClearFaults();
         EXPECT_EQ(Read(dest), ExpectedMirror(background, p, r, c.x, c.y, *dest->GetClipRect(),
                                              kind.horizontal, kind.keyed, key));
       }
@@ -429,6 +437,54 @@ TEST_F(BlitTest, ScaledCopyCutByTheClipKeepsItsMapping) {
       ASSERT_EQ(got.at(x, y), p.at(13 + x / 2, 13 + y / 2)) << x << "," << y;
 }
 
+// The destination rectangle and the source sides the clip moves are truncated toward zero,
+// not rounded down: on the negative side the two differ by one.
+TEST_F(BlitTest, SizedCopiesCutByTheClipTruncateTowardZero) {
+  Open(kRgb565);
+  const Picture p = Pattern(31, 31, 5);
+  struct Case {
+    const char* name;
+    std::function<int(ZarnSurface*, ZarnSurface*)> blit;
+    Area covered;
+    Area from;  // the source rectangle drawn into it
+  } const cases[] = {
+      // Left at trunc(-25.5) = -25; the 25 columns cut stand for trunc(12.5) = 12.
+      {"scaled, cut left and top",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitOpaqueScaled(d, -10, -10, nullptr, 2); },
+       {0, 0, 37, 37},
+       {12, 12, 31, 31}},
+      // From (105, 4) to (167, 66); the 7 columns cut off the right stand for trunc(-3.5) = -3.
+      {"scaled, cut right",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitOpaqueScaled(d, 121, 20, nullptr, 2); },
+       {105, 4, 160, 66},
+       {0, 0, 28, 31}},
+      // From (121, 4) to (183, 66); the 23 columns cut stand for trunc(-11.5) = -11.
+      {"stretched, cut right",
+       [](ZarnSurface* s, ZarnSurface* d) {
+         return s->BlitOpaqueStretched(d, 121, 4, nullptr, 62, 62);
+       },
+       {121, 4, 160, 66},
+       {0, 0, 20, 31}},
+  };
+  // The display's nearest-pixel mapping of n destination pixels onto m source pixels.
+  auto nearest = [](int i, LONG m, LONG n) { return static_cast<int>((2 * i + 1) * m / (2 * n)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZarnSurface* source = Make(p);
+    ZarnSurface* dest = Make(160, 160, 0);
+    EXPECT_EQ(c.blit(source, dest), DD_OK);
+    const Picture got = Read(dest);
+    EXPECT_EQ(Changed(got, 0), c.covered);
+    const LONG dw = c.covered[2] - c.covered[0], dh = c.covered[3] - c.covered[1];
+    const LONG sw = c.from[2] - c.from[0], sh = c.from[3] - c.from[1];
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x)
+        ASSERT_EQ(got.at(c.covered[0] + x, c.covered[1] + y),
+                  p.at(c.from[0] + nearest(x, sw, dw), c.from[1] + nearest(y, sh, dh)))
+            << x << "," << y;
+  }
+}
+
 TEST_P(BlitPerFormat, StretchedCopies) {
   const Picture p = Pattern(32, 32, 6);
   struct Case {
@@ -503,6 +559,86 @@ TEST_P(BlitPerFormat, KeyedScaledAndStretchedCopiesLeaveOutKeyPixels) {
       uint32_t v = inside ? p.at((x - 4) / 2, (y - 4) / 2) : key;
       ASSERT_EQ(a.at(x, y), v == key ? background : v) << x << "," << y;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Surfaces of different pixel formats
+// ---------------------------------------------------------------------------------------------
+
+DDPIXELFORMAT RgbFormat(DWORD bits, DWORD red, DWORD green, DWORD blue) {
+  DDPIXELFORMAT f{};
+  f.dwSize = sizeof(f);
+  f.dwFlags = DDPF_RGB;
+  f.dwRGBBitCount = bits;
+  f.dwRBitMask = red;
+  f.dwGBitMask = green;
+  f.dwBBitMask = blue;
+  return f;
+}
+
+// The paths that move raw pixels between two surfaces refuse surfaces whose layouts differ,
+// and draw nothing: one side's pixel size or channels would be applied to the other.
+TEST_F(BlitTest, PathsThatMoveRawPixelsRefuseDifferentFormats) {
+  Open(kRgb565);
+  const DDPIXELFORMAT rgb555 = RgbFormat(16, 0x7C00, 0x03E0, 0x001F);
+  const DDPIXELFORMAT xrgb = RgbFormat(32, 0xFF0000, 0x00FF00, 0x0000FF);
+  struct Pair {
+    const char* name;
+    const DDPIXELFORMAT* source;  // null: the display's 5-6-5
+    const DDPIXELFORMAT* dest;
+  } const pairs[] = {
+      {"5-6-5 onto 5-5-5", nullptr, &rgb555},
+      {"5-6-5 onto 32 bits", nullptr, &xrgb},
+      {"32 bits onto 5-6-5", &xrgb, nullptr},
+  };
+  struct Path {
+    const char* name;
+    std::function<int(ZarnSurface*, ZarnSurface*)> blit;
+  } const paths[] = {
+      {"BlitOpaqueSoft",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitOpaqueSoft(d, 1, 1, nullptr); }},
+      {"BlitKeyedSoft",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedSoft(d, 1, 1, nullptr); }},
+      // The display refuses to mirror between formats; the software mirror must too.
+      {"BlitOpaqueMirrorH",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitOpaqueMirrorH(d, 1, 1, nullptr); }},
+      {"BlitKeyedMirrorV",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedMirrorV(d, 1, 1, nullptr); }},
+      {"BlitOpaqueRotated",
+       [](ZarnSurface* s, ZarnSurface* d) {
+         return s->BlitOpaqueRotated(d, 4, 4, nullptr, 0.5, 1);
+       }},
+      {"BlitKeyedRotated",
+       [](ZarnSurface* s, ZarnSurface* d) {
+         return s->BlitKeyedRotated(d, 4, 4, nullptr, 0.5, 1);
+       }},
+      {"BlitOpaqueHalf",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitOpaqueHalf(d, 1, 1, nullptr); }},
+      {"BlitKeyedBlend",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedBlend(d, 1, 1, nullptr, 100); }},
+      {"BlitKeyedShade",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedShade(d, 1, 1, nullptr, 100); }},
+      {"BlitMasked",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitMasked(d, 1, 1, nullptr); }},
+      {"BlitOpaqueFade",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitOpaqueFade(d, 1, 1, nullptr, 100); }},
+  };
+  const uint32_t background = 0x0421;
+  for (const Pair& pair : pairs) {
+    for (const Path& path : paths) {
+      SCOPED_TRACE(std::string(pair.name) + ": " + path.name);
+      ZarnSurface* source = pair.source ? MakeIn(*pair.source, 4, 4) : Make(4, 4);
+      ZarnSurface* dest = pair.dest ? MakeIn(*pair.dest, 8, 8) : Make(8, 8);
+      SurfacePixelFormat sf, df;
+      ASSERT_FALSE(SamePixelFormat(*source->GetPixelFormat(&sf), *dest->GetPixelFormat(&df)));
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) Poke(source, x, y, 0x1000u + 4 * y + x);
+      ASSERT_EQ(source->SetColorKey(0x1000u), DD_OK);
+      test_support::FillRaw(dest, background);
+      EXPECT_EQ(path.blit(source, dest), DDERR_INVALIDPIXELFORMAT);
+      for (uint32_t v : test_support::Pixels(dest)) ASSERT_EQ(v, background);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
