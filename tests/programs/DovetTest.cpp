@@ -5,6 +5,7 @@
 
 #include "CaseName.h"
 #include "GameRun.h"
+#include "NoDisplayRun.h"
 #include "WorkFolder.h"
 
 namespace {
@@ -103,6 +104,11 @@ TEST(Dovet, RunsNoFrameWhileInactive) {
   Picture frame;
   ASSERT_TRUE(run.Frame(4, &frame));
   EXPECT_EQ(frame.At565(320, 240), game_run::To565(picture.At(320, 240)));
+}
+
+// Without a display the program still runs its frames and closes cleanly, presenting nothing.
+TEST(DovetDisplay, RunsWithoutADisplay) {
+  no_display::ExpectRunsWithoutADisplay(GAME_DATA, {"Up", "Left"});
 }
 
 }  // namespace

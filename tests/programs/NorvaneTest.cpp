@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CaseName.h"
 #include "GameRun.h"
+#include "NoDisplayRun.h"
 #include "StarField.h"
 #include "platform/testing.h"
 #include "zarn.h"
@@ -31,6 +33,14 @@ class StarFieldTest : public ::testing::Test {
     surface->Unlock();
     return p;
   }
+  std::vector<uint32_t> Pixels() {
+    std::vector<uint32_t> all;
+    EXPECT_GT(surface->Lock(), 0);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) all.push_back(surface->GetPixel(x, y));
+    surface->Unlock();
+    return all;
+  }
   ZarnScreen* screen = nullptr;
   ZarnSurface* surface = nullptr;
 };
@@ -53,6 +63,8 @@ TEST_F(StarFieldTest, CreateTakesFiveRandomNumbersPerStarInOrder) {
   }
 }
 
+constexpr int kNeverSet = -100;  // the field keeps the direction it was made with
+
 struct MoveCase {
   const char* name;
   int direction;
@@ -68,7 +80,7 @@ TEST_P(StarMoveTest, MovesAndReentersAtTheStrictEdges) {
   const MoveCase& c = GetParam();
   StarField field;
   field.Create(surface, 1);
-  field.SetDirection(c.direction);
+  if (c.direction != kNeverSet) field.SetDirection(c.direction);
   field.stars[0].x = c.x;
   field.stars[0].y = c.y;
   field.stars[0].speed = c.speed;
@@ -80,15 +92,18 @@ TEST_P(StarMoveTest, MovesAndReentersAtTheStrictEdges) {
   EXPECT_EQ(field.stars[0].y, c.expectY >= 0 ? c.expectY : next % 480);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, StarMoveTest,
-                         ::testing::Values(MoveCase{"UpFromOneBySpeedThree", 0, 10, 1, 3, -1, 480},
-                                           MoveCase{"UpToZeroStays", 0, 10, 3, 3, 10, 0},
-                                           MoveCase{"RightToWidthStays", 1, 638, 7, 2, 640, 7},
-                                           MoveCase{"RightPastWidthWraps", 1, 639, 7, 2, 0, -1},
-                                           MoveCase{"DownPastHeightWraps", 2, 20, 479, 3, -1, 0},
-                                           MoveCase{"LeftPastZeroWraps", 3, 1, 9, 2, 640, -1},
-                                           MoveCase{"UnknownDirectionStays", 7, 5, 5, 3, 5, 5}),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Directions, StarMoveTest,
+    ::testing::Values(MoveCase{"UpFromOneBySpeedThree", 0, 10, 1, 3, -1, 480},
+                      MoveCase{"UpToZeroStays", 0, 10, 3, 3, 10, 0},
+                      MoveCase{"RightToWidthStays", 1, 638, 7, 2, 640, 7},
+                      MoveCase{"RightPastWidthWraps", 1, 639, 7, 2, 0, -1},
+                      MoveCase{"DownPastHeightWraps", 2, 20, 479, 3, -1, 0},
+                      MoveCase{"LeftPastZeroWraps", 3, 1, 9, 2, 640, -1},
+                      MoveCase{"UnknownDirectionStays", 7, 5, 5, 3, 5, 5},
+                      MoveCase{"NeverSetMovesRight", kNeverSet, 100, 7, 3, 103, 7},
+                      MoveCase{"NeverSetWrapsPastWidth", kNeverSet, 639, 7, 2, 0, -1}),
+    test_support::CaseName());
 
 TEST_F(StarFieldTest, PlusShapesBlendTheirArmsAndClipAtTheEdges) {
   StarField field;
@@ -104,6 +119,28 @@ TEST_F(StarFieldTest, PlusShapesBlendTheirArmsAndClipAtTheEdges) {
   EXPECT_EQ(Pixel(1, 50), 0x52CAu);
   EXPECT_EQ(Pixel(300, 479), 0x52CAu);
   EXPECT_EQ(Pixel(299, 479), 0u);
+}
+
+// A target that cannot be locked gets nothing drawn and is not left locked; the next frame
+// draws as usual.
+TEST_F(StarFieldTest, DrawsNothingWhenTheTargetCannotBeLocked) {
+  StarField field;
+  field.Create(surface, 2);
+  field.stars[0] = Star{100, 100, 1, 0xFFFF, 2};
+  field.stars[1] = Star{200, 50, 1, 0x575AC, 1};
+  ASSERT_EQ(surface->Fill(0x1234), 0);
+  const std::vector<uint32_t> before = Pixels();
+  zarn::testing::ArmFault("ddraw.Lock");
+  field.Draw();
+  EXPECT_EQ(surface->GetLockCount(), 0);
+  const std::vector<uint32_t> after = Pixels();
+  int changed = 0;
+  for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+  EXPECT_EQ(changed, 0);
+  field.Draw();
+  EXPECT_EQ(surface->GetLockCount(), 0);
+  EXPECT_EQ(Pixel(100, 100), 0xFFFFu);
+  EXPECT_EQ(Pixel(200, 50), 0x75ACu);
 }
 
 TEST_F(StarFieldTest, AFieldWithoutRoomMakesNoStars) {
@@ -146,6 +183,11 @@ TEST_F(StarFieldTest, TheProgramShowsTheExpectedFieldEveryRun) {
     surface->Unlock();
     EXPECT_EQ(wrong, 0) << "frame " << frame;
   }
+}
+
+// Without a display the program still runs its frames and closes cleanly, presenting nothing.
+TEST(NorvaneDisplay, RunsWithoutADisplay) {
+  no_display::ExpectRunsWithoutADisplay(GAME_DATA, {"Up", "Left"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "CaseName.h"
 #include "GameRun.h"
 #include "InProcessGame.h"
+#include "NoDisplayRun.h"
 #include "tamble.h"
 
 namespace {
@@ -153,6 +154,15 @@ TEST(TambleProgram, DrivesTurnsAndDrivesOn) {
   in_process::Box up = tank(100);
   EXPECT_NEAR(up.CentreX(), turned.CentreX() + 20 * 3 * std::cos(1.6), 2);
   EXPECT_NEAR(up.CentreY(), turned.CentreY() - 20 * 3 * std::sin(1.6), 2);
+}
+
+// Without a display the program still runs its frames with the keys doing their work, and
+// closes cleanly, presenting nothing.
+TEST(TambleDisplay, RunsWithoutADisplay) {
+  no_display::ExpectRunsWithoutADisplay(GAME_DATA, {"Up", "Left"}, 30, [] {
+    EXPECT_NEAR(Tank->angle, 30 * 0.05, 1e-9);
+    EXPECT_GT(TankX, 328.0);
+  });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "CaseName.h"
 #include "GameRun.h"
 #include "InProcessGame.h"
+#include "NoDisplayRun.h"
 #include "tarnok.h"
 
 namespace {
@@ -423,6 +424,16 @@ TEST(TarnokProgram, RunsWithoutItsFiles) {
       game_run::Run(GAME_EXE, empty.Path(), options, ::testing::TempDir() + "tarnok-nofiles-run");
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.captured, 20);
+}
+
+// Without a display the program still runs its frames with the keys doing their work, and
+// closes cleanly, presenting nothing.
+TEST(TarnokDisplay, RunsWithoutADisplay) {
+  ResetLoadState();
+  no_display::ExpectRunsWithoutADisplay(GAME_DATA, {"Up", "Left"}, 30, [] {
+    EXPECT_NEAR(Tank1->angle, 0.7853981634 + 30 * kTurn, 1e-9);
+    EXPECT_GT(Tank1->speed, 0.0);
+  });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "CaseName.h"
 #include "GameRun.h"
 #include "InProcessGame.h"
+#include "NoDisplayRun.h"
 #include "vorrel.h"
 
 namespace {
@@ -462,5 +463,16 @@ TEST_F(VorrelTest, RacesFiveLapsRoundItsTrack) {
     for (int x = 0; x < 800; ++x)
       if (y < 26 || y >= 46 || x >= 200) wrong += shown.At565(x, y) != inside.At565(x, y);
   EXPECT_EQ(wrong, 0);
+}
+
+// Without a display the program still runs its frames with the keys doing their work, and
+// closes cleanly, presenting nothing.
+TEST(VorrelDisplay, RunsWithoutADisplay) {
+  ResetLoadState();
+  no_display::ExpectRunsWithoutADisplay(GAME_DATA, {"Up", "Left"}, 30, [] {
+    EXPECT_EQ(State, RaceLapOpen);
+    EXPECT_GT(Speed, 0.0);
+    EXPECT_GT(Car->angle, 1.570796327);
+  });
 }
 }  // namespace
