@@ -13,6 +13,7 @@
 #include "GameRun.h"
 #include "GameSession.h"
 #include "MapScene.h"
+#include "NoDisplayRun.h"
 #include "WorkFolder.h"
 #include "platform/testing.h"
 #include "zarn.h"
@@ -595,14 +596,9 @@ TEST(Brannic, RunsOnAShallowMap) {
 // Without a display (its mode refused, or no back buffer) the program runs its frames with
 // the keys doing their work and closes cleanly, presenting nothing.
 TEST(BrannicDisplay, RunsWithoutADisplay) {
-  for (const char* site : {"ddraw.SetDisplayMode", "ddraw.GetAttachedSurface"}) {
-    SCOPED_TRACE(site);
-    {
-      game_session::Session game(GAME_DATA, [site] { zarn::testing::ArmFault(site); });
-      game.Run(30, {{2, {"Right"}}, {3, {"Right", "Space"}}, {4, {"Space"}}, {9, {"Left"}}});
-    }
-    EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
-  }
+  no_display::ExpectRunsWithoutADisplay(GAME_DATA, [](game_session::Session& game) {
+    game.Run(30, {{2, {"Right"}}, {3, {"Right", "Space"}}, {4, {"Space"}}, {9, {"Left"}}});
+  });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "GameRun.h"
 #include "GameSession.h"
 #include "MapScene.h"
+#include "NoDisplayRun.h"
 #include "WorkFolder.h"
 
 namespace {
@@ -246,14 +247,9 @@ TEST_F(LuvoSound, AMissingSoundLeavesOnlyItsKeySilent) {
 // Without a display (its mode refused, or no back buffer) the program runs its frames with
 // the keys doing their work and closes cleanly, presenting nothing.
 TEST(LuvoDisplay, RunsWithoutADisplay) {
-  for (const char* site : {"ddraw.SetDisplayMode", "ddraw.GetAttachedSurface"}) {
-    SCOPED_TRACE(site);
-    {
-      game_session::Session game(GAME_DATA, [site] { zarn::testing::ArmFault(site); });
-      game.Run(30, {{2, {"1"}}, {5, {"2", "3", "4"}}});
-    }
-    EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
-  }
+  no_display::ExpectRunsWithoutADisplay(GAME_DATA, [](game_session::Session& game) {
+    game.Run(30, {{2, {"1"}}, {5, {"2", "3", "4"}}});
+  });
 }
 
 }  // namespace

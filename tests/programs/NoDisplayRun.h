@@ -11,19 +11,28 @@
 
 namespace no_display {
 
-// Runs the game in `folder` once per way the display can fail, for `frames` frames with `held`
-// down throughout; `check` runs after the last frame, while the game is still up.
-inline void ExpectRunsWithoutADisplay(const std::string& folder, const std::set<std::string>& held,
-                                      int frames = 30, const std::function<void()>& check = {}) {
+// Runs the game in `folder` once per way the display can fail, `drive` playing it; the game
+// must present nothing and close cleanly.
+inline void ExpectRunsWithoutADisplay(const std::string& folder,
+                                      const std::function<void(game_session::Session&)>& drive) {
   for (const char* site : {"ddraw.SetDisplayMode", "ddraw.GetAttachedSurface"}) {
     SCOPED_TRACE(site);
     {
       game_session::Session game(folder, [site] { zarn::testing::ArmFault(site); });
-      game.Frames(frames, held);
-      if (check) check();
+      drive(game);
     }
     EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
   }
+}
+
+// The same for `frames` frames with `held` down throughout; `check` runs after the last frame,
+// while the game is still up.
+inline void ExpectRunsWithoutADisplay(const std::string& folder, const std::set<std::string>& held,
+                                      int frames = 30, const std::function<void()>& check = {}) {
+  ExpectRunsWithoutADisplay(folder, [&](game_session::Session& game) {
+    game.Frames(frames, held);
+    if (check) check();
+  });
 }
 
 }  // namespace no_display

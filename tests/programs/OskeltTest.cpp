@@ -9,6 +9,7 @@
 #include "GameRun.h"
 #include "GameSession.h"
 #include "MapScene.h"
+#include "NoDisplayRun.h"
 #include "ScrolledRun.h"
 #include "WorkFolder.h"
 
@@ -70,14 +71,9 @@ TEST(Oskelt, RunsBlackWithoutItsFiles) {
 // Without a display (its mode refused, or no back buffer) the program runs its frames with
 // the keys doing their work and closes cleanly, presenting nothing.
 TEST(OskeltDisplay, RunsWithoutADisplay) {
-  for (const char* site : {"ddraw.SetDisplayMode", "ddraw.GetAttachedSurface"}) {
-    SCOPED_TRACE(site);
-    {
-      game_session::Session game(GAME_DATA, [site] { zarn::testing::ArmFault(site); });
-      game.Run(30, {{2, {"Left"}}, {3, {"Left"}}, {9, {"Right"}}});
-    }
-    EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
-  }
+  no_display::ExpectRunsWithoutADisplay(GAME_DATA, [](game_session::Session& game) {
+    game.Run(30, {{2, {"Left"}}, {3, {"Left"}}, {9, {"Right"}}});
+  });
 }
 
 }  // namespace

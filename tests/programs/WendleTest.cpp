@@ -10,6 +10,7 @@
 #include "GameRun.h"
 #include "GameSession.h"
 #include "MapScene.h"
+#include "NoDisplayRun.h"
 #include "ScrolledRun.h"
 #include "WorkFolder.h"
 
@@ -102,14 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Files, WendleMissing,
 // Without a display (its mode refused, or no back buffer) the program runs its frames with
 // the keys doing their work and closes cleanly, presenting nothing.
 TEST(WendleDisplay, RunsWithoutADisplay) {
-  for (const char* site : {"ddraw.SetDisplayMode", "ddraw.GetAttachedSurface"}) {
-    SCOPED_TRACE(site);
-    {
-      game_session::Session game(GAME_DATA, [site] { zarn::testing::ArmFault(site); });
-      game.Run(30, {{2, {"Right"}}, {3, {"Right"}}, {9, {"Left"}}, {10, {"Left", "Right"}}});
-    }
-    EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
-  }
+  no_display::ExpectRunsWithoutADisplay(GAME_DATA, [](game_session::Session& game) {
+    game.Run(30, {{2, {"Right"}}, {3, {"Right"}}, {9, {"Left"}}, {10, {"Left", "Right"}}});
+  });
 }
 
 }  // namespace
