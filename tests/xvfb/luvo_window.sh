@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# luvo in a real window with real audio output (SDL's disk driver: the mixing thread runs as
+# with a sound card, and what it plays lands in a file): the number keys play the sounds, and
+# Escape ends the program with status 0 while they play.
+set -u
+. "$(dirname "$0")/lib.sh"
+exe=$1
+data=$2
+start_xvfb 640x480x24
+audio=$(mktemp)
+start_game "$exe" "$data" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" ZARN_CAPTURE_EVERY=10
+
+find_window "Luvo"
+focus_window
+wait_for_file "$(captured_frame 10)" 20 || fail "no frames presented" "$OUT"
+for key in 1 2 3 4; do
+  xdotool key --window "$WINDOW" "$key"
+  sleep 0.2
+done
+close_with_escape --window "$WINDOW"
+# Silence is all zero bytes at 16 bits; the sounds are not.
+sound=$(tr -d '\000' <"$audio" | wc -c)
+rm -f "$audio"
+echo "audio bytes not silent: $sound"
+[ "$sound" -gt 1000 ] || fail "no sound reached the audio output" "$OUT"
+echo ok
