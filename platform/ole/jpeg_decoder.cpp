@@ -65,6 +65,14 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedPicture* out) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  // Huffman coding spends at least a bit on every 8 x 8 block of the full-size component, so
+  // data too short for that many blocks cannot be the picture its header claims (a lying
+  // header, or a file cut far short): refused before room is made for it. Arithmetic coding
+  // can spend less, and only the size limits bound it.
+  if (!info.arith_code && (w + 7) / 8 * ((h + 7) / 8) > static_cast<int64_t>(size) * 8) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   // CMYK and YCCK pictures would need a colour conversion libjpeg does not make: refused.
   if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
       info.jpeg_color_space != JCS_RGB) {

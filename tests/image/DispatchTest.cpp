@@ -13,6 +13,7 @@
 #include "image/ZarnFile.h"
 #include "image/ZarnImage.h"
 #include "image/ZarnImageBase.h"
+#include "image/ZarnImageJPG.h"
 
 namespace {
 
@@ -136,6 +137,19 @@ TEST_F(DispatchTest, DamagedJpegsFailWithoutEndingTheProgram) {
   // A file that ends early is drawn as far as it goes, as libjpeg fills the rest.
   EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), int(truncated.size()), truncated.data(), 1, 0)),
             std::make_pair(64, 64));
+  // A header claiming far more blocks than its data could code is refused before any room
+  // is made for them; the same file with its own size is drawn.
+  Bytes lying = big;
+  for (size_t i = 0; i + 8 < lying.size(); ++i) {
+    if (lying[i] == 0xFF && lying[i + 1] == 0xC0) {  // start of frame: height, width at 5, 7
+      lying[i + 5] = lying[i + 7] = 9000 >> 8;
+      lying[i + 6] = lying[i + 8] = 9000 & 0xFF;
+      break;
+    }
+  }
+  ASSERT_NE(lying, big);
+  ZarnImageJPG reader;
+  EXPECT_EQ(reader.LoadPicture(int(lying.size()), lying.data()), nullptr);
   // What the loader does not read (a BMP named as JPEG) fails cleanly too.
   Bytes bmp = SmallBmp();
   EXPECT_EQ(image.ReadImage(display.dd(), int(bmp.size()), bmp.data(), 1, 5), nullptr);
