@@ -13,14 +13,15 @@ start_game "$exe" "$data" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" ZARN_C
 find_window "Luvo"
 focus_window
 wait_for_file "$(captured_frame 10)" 20 || fail "no frames presented" "$OUT"
-for key in 1 2 3 4; do
-  xdotool key --window "$WINDOW" "$key"
-  sleep 0.2
+# Silence is all zero bytes at 16 bits; the sounds are not. A busy machine can be slow to
+# take the keys in or to come round to mixing: keep pressing them until the sound is there.
+sounding() { [ "$(tr -d '\000' <"$audio" | wc -c)" -gt 1000 ]; }
+for ((i = 0; i < 60; i++)); do
+  xdotool key --window "$WINDOW" $((i % 4 + 1))
+  sleep 0.3
+  sounding && break
 done
+sounding || fail "no sound reached the audio output" "$OUT"
 close_with_escape --window "$WINDOW"
-# Silence is all zero bytes at 16 bits; the sounds are not.
-sound=$(tr -d '\000' <"$audio" | wc -c)
 rm -f "$audio"
-echo "audio bytes not silent: $sound"
-[ "$sound" -gt 1000 ] || fail "no sound reached the audio output" "$OUT"
 echo ok
