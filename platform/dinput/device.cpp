@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "dinput/input_object.h"
-#include "dinput/inspect.h"
+#include "dinput/device_view.h"
 #include "host/host.h"
 #include "platform/testing.h"
 #include "win32/internal.h"

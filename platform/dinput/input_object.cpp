@@ -4,7 +4,7 @@
 #include <new>
 
 #include "dinput/device.h"
-#include "dinput/inspect.h"
+#include "dinput/device_view.h"
 #include "host/host.h"
 #include "platform/testing.h"
 

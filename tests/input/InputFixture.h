@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HeadlessWindow.h"
-#include "dinput/inspect.h"
+#include "dinput/device_view.h"
 #include "input/ZarnInput.h"
 #include "platform/dinput.h"
 #include "platform/testing.h"
