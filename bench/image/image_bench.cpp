@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "BmpFile.h"
+#include "JpegFiles.h"
 #include "RatioReporter.h"
 #include "image/ZarnImage.h"
 #include "platform/ddraw.h"
@@ -24,14 +26,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-void Le16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Le32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A landscape-like picture: smooth sky and ground with some texture, top row first.
 uint32_t Scene(int x, int y) {
   uint32_t seed = static_cast<uint32_t>(x * 7919 + y * 104729);
@@ -41,33 +35,14 @@ uint32_t Scene(int x, int y) {
   return static_cast<uint32_t>((40 + grain) << 16 | (140 + (x / 40 % 2) * 30 + grain) << 8 | 50);
 }
 
-Bytes BmpHeader(int bits, uint32_t compression, int colours, size_t dataBytes) {
-  Bytes b(54 + 4 * colours, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  Le32(b, 2, static_cast<uint32_t>(b.size() + dataBytes));
-  Le32(b, 10, static_cast<uint32_t>(b.size()));
-  Le32(b, 14, 40);
-  Le32(b, 18, kWidth);
-  Le32(b, 22, kHeight);
-  Le16(b, 26, 1);
-  Le16(b, 28, static_cast<uint32_t>(bits));
-  Le32(b, 30, compression);
-  Le32(b, 46, static_cast<uint32_t>(colours));
-  return b;
+std::vector<uint32_t> ScenePixels() {
+  std::vector<uint32_t> rgb;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) rgb.push_back(Scene(x, y));
+  return rgb;
 }
 
-Bytes Bmp24() {
-  Bytes data;
-  for (int y = kHeight - 1; y >= 0; --y)
-    for (int x = 0; x < kWidth; ++x) {
-      uint32_t c = Scene(x, y);
-      data.insert(data.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
-    }
-  Bytes file = BmpHeader(24, 0, 0, data.size());
-  file.insert(file.end(), data.begin(), data.end());
-  return file;
-}
+Bytes Bmp24() { return test_support::Bmp24(kWidth, kHeight, ScenePixels()); }
 
 // A tile-like picture of 16 colours in runs, encoded as the RLE8 runs a paint program writes.
 Bytes Bmp8Rle() {
@@ -84,42 +59,16 @@ Bytes Bmp8Rle() {
     data.insert(data.end(), {0, 0});
   }
   data.insert(data.end(), {0, 1});
-  Bytes file = BmpHeader(8, 1, 16, data.size());
-  for (int i = 0; i < 16; ++i) Le32(file, 54 + 4 * i, static_cast<uint32_t>(i * 0x0F0B07));
+  Bytes file =
+      test_support::BmpHeaders(kWidth, kHeight, 8, 4 * 16, static_cast<uint32_t>(data.size()));
+  test_support::SetLe32(file, 30, 1);   // run-length, 8 bits
+  test_support::SetLe32(file, 46, 16);  // colours used
+  for (int i = 0; i < 16; ++i) test_support::AppendLe32(file, static_cast<uint32_t>(i * 0x0F0B07));
   file.insert(file.end(), data.begin(), data.end());
   return file;
 }
 
-Bytes Jpeg() {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(kWidth * 3);
-  while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < kWidth; ++x) {
-      uint32_t c = Scene(x, static_cast<int>(info.next_scanline));
-      row[3 * x] = uint8_t(c >> 16), row[3 * x + 1] = uint8_t(c >> 8), row[3 * x + 2] = uint8_t(c);
-    }
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes file(out, out + size);
-  jpeg_destroy_compress(&info);
-  free(out);
-  return file;
-}
+Bytes Jpeg() { return jpegfiles::Encode(kWidth, kHeight, ScenePixels(), 90); }
 
 const Bytes& Input(int which) {
   static const Bytes files[] = {Bmp24(), Bmp8Rle(), Jpeg()};

@@ -19,6 +19,22 @@ BYTE Towards(BYTE value, BYTE target) {
 
 BYTE Darker(BYTE value) { return value <= 5 ? 0 : static_cast<BYTE>(value - 3); }
 
+// The off-screen picture a fade of a deeper display works from, the back buffer's size; null
+// with the error in *hr when it cannot be made.
+ZarnSurface* FadePicture(ZarnScreen* screen, int w, int h, int* hr) {
+  ZarnSurface* picture = new (std::nothrow) ZarnSurface();
+  if (!picture) {
+    *hr = -1;
+    return nullptr;
+  }
+  *hr = picture->Create(screen, w, h, 1);
+  if (*hr != DD_OK) {
+    delete picture;
+    return nullptr;
+  }
+  return picture;
+}
+
 // Unsigned differences, so a start just before the timer wraps waits as long as any other.
 void BusyWait(DWORD delay) {
   const DWORD start = timeGetTime();
@@ -166,13 +182,9 @@ int ZarnScreen::FadeFromBlack(WORD speed) {
   if (bitsPerPixel <= 8) return 0;
   const int w = backBuffer->GetWidth(), h = backBuffer->GetHeight();
   RECT whole{0, 0, w, h};
-  ZarnSurface* picture = new (std::nothrow) ZarnSurface();
-  if (!picture) return -1;
-  int hr = picture->Create(this, w, h, 1);
-  if (hr != DD_OK) {
-    delete picture;
-    return hr;
-  }
+  int hr = 0;
+  ZarnSurface* picture = FadePicture(this, w, h, &hr);
+  if (!picture) return hr;
   auto failed = [&](int result) {
     if (result >= 0) return false;
     delete picture;
@@ -207,13 +219,9 @@ int ZarnScreen::FadeToBlack(WORD speed) {
     ClientToScreen(window, &origin);
     OffsetRect(&visible, origin.x, origin.y);
   }
-  ZarnSurface* picture = new (std::nothrow) ZarnSurface();
-  if (!picture) return -1;
-  int hr = picture->Create(this, w, h, 1);
-  if (hr != DD_OK) {
-    delete picture;
-    return hr;
-  }
+  int hr = 0;
+  ZarnSurface* picture = FadePicture(this, w, h, &hr);
+  if (!picture) return hr;
   frontBuffer->BlitOpaque(picture, 0, 0, &visible);
   RECT whole{0, 0, w, h};
   int level = 256;

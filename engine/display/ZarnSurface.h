@@ -256,3 +256,8 @@ class ZarnSurface {
 
 // Exchanges two integers.
 void SwapInt(int* a, int* b);
+
+// Locks the source, then the destination, for the software paths that move pixels between
+// them: 0 with both locked and both memories there; on failure the error, nothing locked.
+int LockBoth(ZarnSurface* source, ZarnSurface* dest);
+void UnlockBoth(ZarnSurface* source, ZarnSurface* dest);

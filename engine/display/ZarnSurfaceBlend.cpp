@@ -181,18 +181,13 @@ int Mix(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRec
   const uint8_t* mask = source->GetAlphaMask();
   if (rule == Rule::Masked && !mask) return DDERR_INVALIDPARAMS;
 
-  int hr = source->Lock();
+  const int hr = LockBoth(source, dest);
   if (hr < 0) return hr;
-  hr = dest->Lock();
-  if (hr < 0) {
-    source->Unlock();
-    return hr;
-  }
   // The mixing blits have nothing to mix on palette formats.
   const int bytes = df.type == 8 ? 0 : PixelBytesOf(df.type);
   uint8_t* destBits = static_cast<uint8_t*>(dest->GetSurfacePointer());
   const uint8_t* sourceBits = static_cast<const uint8_t*>(source->GetSurfacePointer());
-  if (bytes && destBits && sourceBits) {
+  if (bytes) {
     Rows j;
     j.dest = destBits + static_cast<long>(y) * dest->GetPitch() + static_cast<long>(x) * bytes;
     j.destPitch = dest->GetPitch();
@@ -225,8 +220,7 @@ int Mix(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRec
       case Rule::Masked: MixRowsKeyed<Rule::Masked>(df.type, true, j); break;
     }
   }
-  source->Unlock();
-  dest->Unlock();
+  UnlockBoth(source, dest);
   return 0;
 }
 

@@ -66,31 +66,23 @@ int ZarnSurface::BlitOpaqueFade(ZarnSurface* dest, int x, int y, const RECT* src
   // Above 256 the channels would spill into their neighbours.
   const unsigned scale = level > 256 ? 256 : level;
 
-  int hr = Lock();
+  const int hr = LockBoth(this, dest);
   if (hr < 0) return hr;
-  hr = dest->Lock();
-  if (hr < 0) {
-    Unlock();
-    return hr;
-  }
   const uint8_t* from = static_cast<const uint8_t*>(surfaceDesc.lpSurface);
   uint8_t* to = static_cast<uint8_t*>(dest->surfaceDesc.lpSurface);
-  if (from && to) {
-    const int size = type == 24 ? 3 : (type == 32 ? 4 : 2);
-    const int w = work.right - work.left;
-    const int h = work.bottom - work.top;
-    const int64_t sp = surfaceDesc.lPitch, dp = dest->surfaceDesc.lPitch;
-    const uint8_t* s = from + int64_t(work.top) * sp + int64_t(work.left) * size;
-    uint8_t* d = to + int64_t(y) * dp + int64_t(x) * size;
-    const PairMasks masks = MasksOf(pixelFormat);
-    for (int row = 0; row < h; ++row, s += sp, d += dp) {
-      if (size == 2)
-        FadeRow16(s, d, w, masks, scale);
-      else
-        FadeRowBytes(s, d, w, size, scale);
-    }
+  const int size = type == 24 ? 3 : (type == 32 ? 4 : 2);
+  const int w = work.right - work.left;
+  const int h = work.bottom - work.top;
+  const int64_t sp = surfaceDesc.lPitch, dp = dest->surfaceDesc.lPitch;
+  const uint8_t* s = from + int64_t(work.top) * sp + int64_t(work.left) * size;
+  uint8_t* d = to + int64_t(y) * dp + int64_t(x) * size;
+  const PairMasks masks = MasksOf(pixelFormat);
+  for (int row = 0; row < h; ++row, s += sp, d += dp) {
+    if (size == 2)
+      FadeRow16(s, d, w, masks, scale);
+    else
+      FadeRowBytes(s, d, w, size, scale);
   }
-  Unlock();
-  dest->Unlock();
-  return from && to ? 0 : DDERR_GENERIC;
+  UnlockBoth(this, dest);
+  return 0;
 }

@@ -230,17 +230,12 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
   dest->GetPixelFormat(&destFormat);
   if (!SamePixelFormat(pixelFormat, destFormat)) return DDERR_INVALIDPIXELFORMAT;
   if (w <= 0 || h <= 0) return 0;
-  int hr = Lock();
+  const int hr = LockBoth(this, dest);
   if (hr < 0) return hr;
-  hr = dest->Lock();
-  if (hr < 0) {
-    Unlock();
-    return hr;
-  }
   const int bytes = PixelBytesOf(pixelFormat.type);
   uint8_t* destBits = static_cast<uint8_t*>(dest->GetSurfacePointer());
   const uint8_t* sourceBits = static_cast<const uint8_t*>(GetSurfacePointer());
-  if (bytes && destBits && sourceBits) {
+  if (bytes) {
     const uint32_t key = colorKey & (bytes >= 3 ? 0xFFFFFFu : (1u << (8 * bytes)) - 1);
     const long destPitch = dest->GetPitch();
     Row r;
@@ -277,7 +272,6 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
       }
     }
   }
-  Unlock();
-  dest->Unlock();
+  UnlockBoth(this, dest);
   return 0;
 }

@@ -25,6 +25,20 @@ int Truncate(double v) {
   return static_cast<int>(v);
 }
 
+// A vertical or horizontal line, on a surface the caller locked, through the straight
+// routines; true when it was one, with the lock depth left after unlocking in *left.
+bool StraightLine(ZarnSurface* s, int x1, int y1, int x2, int y2, DWORD colour, int* left) {
+  if (x1 == x2) {
+    s->VLine(y1, y2, x1, colour);
+  } else if (y1 == y2) {
+    s->HLine(x1, x2, y1, colour);
+  } else {
+    return false;
+  }
+  *left = s->Unlock();
+  return true;
+}
+
 // The integer part of sqrt(r2 - k2) + 0.5; the caller keeps k2 <= r2.
 int64_t Half(int64_t r2, int64_t k2) {
   return static_cast<int64_t>(std::sqrt(static_cast<double>(r2 - k2)) + 0.5);
@@ -83,15 +97,8 @@ int ZarnSurface::FrameRoundRect(int x1, int y1, int x2, int y2, int radius, DWOR
 
 int ZarnSurface::Line(int x1, int y1, int x2, int y2, DWORD colour) {
   if (Lock() < 0) return -1;
-  // The straight shortcuts answer with the lock depth that is left.
-  if (x1 == x2) {
-    VLine(y1, y2, x1, colour);
-    return Unlock();
-  }
-  if (y1 == y2) {
-    HLine(x1, x2, y1, colour);
-    return Unlock();
-  }
+  int left = 0;
+  if (StraightLine(this, x1, y1, x2, y2, colour, &left)) return left;
   if (Abs(int64_t(x2) - x1) > Abs(int64_t(y2) - y1)) {
     if (x1 > x2) {
       SwapInt(&x1, &x2);
@@ -122,14 +129,8 @@ int ZarnSurface::Line(int x1, int y1, int x2, int y2, DWORD colour) {
 
 int ZarnSurface::SmoothLine(int x1, int y1, int x2, int y2, DWORD colour) {
   if (Lock() < 0) return -1;
-  if (x1 == x2) {
-    VLine(y1, y2, x1, colour);
-    return Unlock();
-  }
-  if (y1 == y2) {
-    HLine(x1, x2, y1, colour);
-    return Unlock();
-  }
+  int left = 0;
+  if (StraightLine(this, x1, y1, x2, y2, colour, &left)) return left;
   if (y1 > y2) {
     SwapInt(&x1, &x2);
     SwapInt(&y1, &y2);
