@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "CollisionMap.h"
 #include "GameScreen.h"
 #include "shell.h"
 
@@ -60,16 +61,6 @@ AnimSprite* MakeTower(const char* file, AnimSprite* tank) {
   tower->SetColorKey();
   tower->SetAngle(tank->GetAngle());
   return tower;
-}
-
-// The reads stay inside both the screen-sized area and the picture itself, which may be
-// smaller; a point outside keeps the colour read last.
-void ReadCorner(int x, int y, int32_t* colour) {
-  int w = CollisionMap->GetWidth(), h = CollisionMap->GetHeight();
-  if (w > kMapWidth) w = kMapWidth;
-  if (h > kMapHeight) h = kMapHeight;
-  if (x > 0 && x < w && y > 0 && y < h)
-    *colour = static_cast<int32_t>(CollisionMap->GetPixel(x, y));
 }
 
 void Brake(int32_t colour, int32_t match, double amount) {
@@ -156,12 +147,11 @@ void ProbeCollisionMap() {
   const int y1 = cy + static_cast<int>(HalfWidth * s - HalfHeight * c);
   const int x2 = cx + static_cast<int>(HalfWidth * c - HalfHeight * s);
   const int y2 = cy + static_cast<int>(HalfWidth * s + HalfHeight * c);
-  // A missing picture cannot be locked: nothing is read and the corners keep their colours.
-  if (CollisionMap->Lock() >= 0) {
-    ReadCorner(x1, y1, &FrontLeftColour);
-    ReadCorner(x2, y2, &FrontRightColour);
-    CollisionMap->Unlock();
-  }
+  const int xs[2] = {x1, x2}, ys[2] = {y1, y2};
+  int32_t colours[2] = {FrontLeftColour, FrontRightColour};
+  ReadCollisionColours(CollisionMap, kMapWidth, kMapHeight, xs, ys, colours, 2);
+  FrontLeftColour = colours[0];
+  FrontRightColour = colours[1];
   Brake(FrontLeftColour, CollisionRed, kRedBrake);
   Brake(FrontRightColour, CollisionRed, kRedBrake);
   Brake(FrontLeftColour, CollisionDarkCyan, kDarkCyanBrake);

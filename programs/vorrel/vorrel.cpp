@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CollisionMap.h"
 #include "GameScreen.h"
 #include "shell.h"
 
@@ -54,20 +55,6 @@ bool AnyCorner(int32_t colour) {
   for (int32_t c : CornerColours)
     if (c == colour) return true;
   return false;
-}
-
-// The reads stay inside both the screen-sized area and the picture itself, which may be
-// smaller; a point outside keeps the colour read last.
-void ReadCorners(const int xs[4], const int ys[4]) {
-  // A missing picture cannot be locked: nothing is read and the corners keep their colours.
-  if (CollisionMap->Lock() < 0) return;
-  int w = CollisionMap->GetWidth(), h = CollisionMap->GetHeight();
-  if (w > kMapWidth) w = kMapWidth;
-  if (h > kMapHeight) h = kMapHeight;
-  for (int i = 0; i < 4; ++i)
-    if (xs[i] > 0 && xs[i] < w && ys[i] > 0 && ys[i] < h)
-      CornerColours[i] = static_cast<int32_t>(CollisionMap->GetPixel(xs[i], ys[i]));
-  CollisionMap->Unlock();
 }
 
 }  // namespace
@@ -151,7 +138,7 @@ void UpdateGame() {
     xs[i] = static_cast<int>(centreX + us[i] * c - vs[i] * s);
     ys[i] = static_cast<int>(centreY + us[i] * s + vs[i] * c);
   }
-  ReadCorners(xs, ys);
+  ReadCollisionColours(CollisionMap, kMapWidth, kMapHeight, xs, ys, CornerColours, 4);
 
   if (AnyCorner(CollisionYellow) && Speed > 2.0) Speed = 2.0;
   if (AnyCorner(CollisionRed) && Speed > 1.0) Speed = 0.5;
