@@ -38,6 +38,23 @@ bool FindBrick() {
 
 }  // namespace
 
+void StartRobot() {
+  Robot->SetPos(50, 870);
+  Robot->mapHitBox = RECT{11, 6, 38, 57};
+  WalkRight = new FrameList(0, 2, 10);
+  WalkLeft = new FrameList(3, 2, 10);
+  StandRight = new FrameList(0, 1, 10);
+  StandLeft = new FrameList(3, 1, 10);
+  JumpRight = new FrameList(2, 1, 10);
+  JumpLeft = new FrameList(5, 1, 10);
+  Robot->SetAnimation(StandRight);
+  OnGround = false;
+  Jumping = false;
+  Idle = false;
+  HoldCount = 0;
+  ScrollCounter = -1;
+}
+
 void RobotKeys(WORD left, WORD right, WORD space) {
   Idle = true;
   if (left != 0) {

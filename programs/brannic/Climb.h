@@ -30,6 +30,9 @@ extern bool Idle;              // no key acted in this frame
 extern int32_t HoldCount;      // extra lift steps of the current jump, 0 to 8
 extern int32_t ScrollCounter;  // -1 idle, else the 4-pixel steps of the running scroll
 
+// Puts the robot (made by the caller) at its start, standing right on the bottom row, with its
+// frame lists, and clears the climb state.
+void StartRobot();
 // This frame's key states (0 up, 1 released, 2 pressed, 3 held) of the left and right arrows
 // and of space, read after the input update.
 void RobotKeys(WORD left, WORD right, WORD space);

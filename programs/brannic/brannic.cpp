@@ -27,21 +27,7 @@ void InitGame() {
   Robot = new AnimSprite;
   Robot->Create(Screen, "robot.bmp", 50, 58, 6, 2);
   Robot->SetColorKey();
-  Robot->SetPos(50, 870);
-  Robot->mapHitBox = RECT{11, 6, 38, 57};
-
-  WalkRight = new FrameList(0, 2, 10);
-  WalkLeft = new FrameList(3, 2, 10);
-  StandRight = new FrameList(0, 1, 10);
-  StandLeft = new FrameList(3, 1, 10);
-  JumpRight = new FrameList(2, 1, 10);
-  JumpLeft = new FrameList(5, 1, 10);
-  Robot->SetAnimation(StandRight);
-  OnGround = false;
-  Jumping = false;
-  Idle = false;
-  HoldCount = 0;
-  ScrollCounter = -1;
+  StartRobot();
 }
 
 void HandleInput() {
