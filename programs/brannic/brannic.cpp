@@ -2,6 +2,7 @@
 // after it.
 #include "Climb.h"
 #include "GameScreen.h"
+#include "TileWorld.h"
 #include "shell.h"
 #include "zarn.h"
 
@@ -17,11 +18,7 @@ void InitGame() {
   Screen = new ZarnScreen;
   BackSurface = OpenGameScreen(Screen, 640, 480);
 
-  Tiles = new ZarnTile;
-  Tiles->Create(Screen, "bitar.bmp", 16, 16, 9, 2);
-  Tiles->SetColorKey();
-  Map = new ZarnMap(Tiles, Screen);
-  Map->Load("karta.map");
+  Map = OpenTileWorld(Screen, "bitar.bmp", 16, 16, 9, "karta.map", &Tiles);
   Map->MoveTo(0, 480);
 
   Robot = new AnimSprite;

@@ -1,6 +1,7 @@
 // oskelt: a tile-map world that the arrows scroll sideways without end; past either end of
 // the map the view goes on from the other.
 #include "GameScreen.h"
+#include "TileWorld.h"
 #include "shell.h"
 #include "zarn.h"
 
@@ -17,11 +18,7 @@ void InitGame() {
   Screen = new ZarnScreen;
   BackSurface = OpenGameScreen(Screen, 640, 480);
 
-  Tiles = new ZarnTile;
-  Tiles->Create(Screen, "bitar.bmp", 32, 32, 30, 2);
-  Tiles->SetColorKey();
-  Map = new ZarnMap(Tiles, Screen);
-  Map->Load("karta.map");
+  Map = OpenTileWorld(Screen, "bitar.bmp", 32, 32, 30, "karta.map", &Tiles);
   Map->SetWrap(1);
 }
 

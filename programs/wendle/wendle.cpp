@@ -1,6 +1,7 @@
 // wendle: a sprite stands in a tile-map world wider than the screen; the arrows scroll the
 // view over the world, which stops at its ends.
 #include "GameScreen.h"
+#include "TileWorld.h"
 #include "shell.h"
 #include "zarn.h"
 
@@ -18,11 +19,7 @@ void InitGame() {
   Screen = new ZarnScreen;
   BackSurface = OpenGameScreen(Screen, 640, 480);
 
-  Tiles = new ZarnTile;
-  Tiles->Create(Screen, "bitar.bmp", 32, 32, 30, 2);
-  Tiles->SetColorKey();
-  Map = new ZarnMap(Tiles, Screen);
-  Map->Load("karta.map");
+  Map = OpenTileWorld(Screen, "bitar.bmp", 32, 32, 30, "karta.map", &Tiles);
 
   Jumper = new ZarnSprite;
   Jumper->Create(Screen, "jumper.bmp", 46, 52, 3, 2);
