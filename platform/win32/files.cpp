@@ -5,13 +5,21 @@
 // Failure injection sites: "CreateFileA", "ReadFile", "WriteFile" make the call fail;
 // "ReadFile.short" and "WriteFile.short" make it move only half of the bytes asked for (and
 // succeed), so that callers' checks of the count can be tested.
+//
+// A file that cannot be opened or read gets one line on the debugger output with its name and
+// the reason, so that a program started without its data can be told apart from one that draws
+// black. Each name is told once a run: a picture that falls back to a resource of its name is
+// looked for as a file at every load.
 #include "host/common/files.h"
 
 #include <mutex>
+#include <set>
+#include <string>
 #include <unordered_set>
 
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "win32/internal.h"
 
 namespace {
 
@@ -19,6 +27,7 @@ struct FileObject {
   int fd = -1;
   bool read = false;
   bool write = false;
+  std::string name;
 };
 
 // Live handles, so that a stale or foreign handle is refused instead of followed.
@@ -29,6 +38,35 @@ struct Registry {
 Registry& Files() {
   static Registry* registry = new Registry;  // outlives every static destructor
   return *registry;
+}
+
+struct Told {
+  std::mutex lock;
+  std::set<std::string> names;  // "cannot open x.bmp", ...
+};
+Told& ToldNames() {
+  static Told* told = new Told;
+  return *told;
+}
+void ForgetTold() {
+  Told& t = ToldNames();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.names.clear();
+}
+const bool kResetRegistered = (zarn::win32::AddResetHook(ForgetTold), true);
+
+// Past this many names, the program is looking for files on purpose: say no more.
+constexpr size_t kMaxTold = 256;
+
+void TellFailure(const char* what, const std::string& name) {
+  std::string reason = zarn::host::LastFileError();
+  {
+    Told& t = ToldNames();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (t.names.size() >= kMaxTold || !t.names.insert(what + (" " + name)).second) return;
+  }
+  std::string line = std::string(what) + " \"" + name + "\": " + reason + "\n";
+  OutputDebugStringA(line.c_str());
 }
 
 FileObject* Lookup(HANDLE handle) {
@@ -62,8 +100,11 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*shareMode*/, SECURITY_ATTR
   bool write = (access & GENERIC_WRITE) != 0;
   // A handle without data access still names the file: open it for reading underneath.
   int fd = zarn::host::OpenFile(name, read || !write, write, create);
-  if (fd < 0) return INVALID_HANDLE_VALUE;
-  auto* object = new FileObject{fd, read, write};
+  if (fd < 0) {
+    if (name) TellFailure("cannot open", name);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto* object = new FileObject{fd, read, write, name};
   Registry& r = Files();
   std::lock_guard<std::mutex> guard(r.lock);
   r.live.insert(object);
@@ -78,7 +119,10 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* /*ov
   DWORD count = toRead;
   if (zarn::FaultHit("ReadFile.short")) count = toRead / 2;
   int64_t got = zarn::host::ReadFully(object->fd, buffer, count);
-  if (got < 0) return FALSE;
+  if (got < 0) {
+    TellFailure("cannot read", object->name);
+    return FALSE;
+  }
   if (read) *read = static_cast<DWORD>(got);
   return TRUE;
 }

@@ -158,8 +158,11 @@ TEST_F(DispatchTest, DamagedJpegsFailWithoutEndingTheProgram) {
 TEST_F(DispatchTest, NamedFile) {
   std::string path = dir.Write("pic.bmp", SmallBmp());
   EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), path.c_str(), 1, 0)), std::make_pair(2, 2));
-  EXPECT_EQ(image.ReadImage(display.dd(), dir.Path("missing.bmp").c_str(), 1, 0), nullptr);
-  EXPECT_EQ(zarn::testing::TakeDebugOutput(), "");
+  const std::string missing = dir.Path("missing.bmp");
+  EXPECT_EQ(image.ReadImage(display.dd(), missing.c_str(), 1, 0), nullptr);
+  // The reader itself says nothing; the file service names what it could not open.
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(),
+            "cannot open \"" + missing + "\": No such file or directory\n");
   std::string empty = dir.Write("empty.bmp", {});
   EXPECT_EQ(image.ReadImage(display.dd(), empty.c_str(), 1, 0), nullptr);
   EXPECT_EQ(zarn::testing::TakeDebugOutput(), kUnsupported);

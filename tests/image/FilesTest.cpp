@@ -1,5 +1,6 @@
 // The kernel file and global-memory services of the stand-in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -72,6 +73,60 @@ TEST_F(FilesTest, RefusesDirectoriesAndEmptyNames) {
   EXPECT_EQ(Open("", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
   EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
+}
+
+TEST_F(FilesTest, AFileThatCannotBeOpenedIsNamedOnceWithTheReason) {
+  dir.Write("plain.bin", {1});
+  ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0777), 0);
+  ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0666), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    DWORD disposition;
+    const char* reason;
+  } cases[] = {
+      {"missing", dir.Path("bana.bmp"), OPEN_EXISTING, "No such file or directory"},
+      {"in a missing folder", dir.Path("gone/bana.bmp"), OPEN_ALWAYS, "No such file or directory"},
+      {"a folder", dir.Path("folder"), OPEN_EXISTING, "Is a directory"},
+      // Refused at once, though no program writes into the pipe.
+      {"a named pipe", dir.Path("pipe"), OPEN_EXISTING, "not a regular file"},
+      {"below a plain file", dir.Path("plain.bin/x"), OPEN_EXISTING, "Not a directory"},
+      {"new over an existing file", dir.Path("plain.bin"), CREATE_NEW, "File exists"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Open(c.path, GENERIC_READ, c.disposition), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(zarn::testing::TakeDebugOutput(),
+              "cannot open \"" + c.path + "\": " + c.reason + "\n");
+    // A second look for the same file says nothing more.
+    EXPECT_EQ(Open(c.path, GENERIC_READ, c.disposition), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(zarn::testing::TakeDebugOutput(), "");
+  }
+  // A fresh machine tells again.
+  zarn::testing::UseHeadless();
+  EXPECT_EQ(Open(dir.Path("bana.bmp"), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_NE(zarn::testing::TakeDebugOutput(), "");
+
+  // What opens, and what fails only by injection, says nothing.
+  HANDLE h = Open(dir.Path("plain.bin"), GENERIC_READ, OPEN_EXISTING);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  zarn::testing::ArmFault("CreateFileA");
+  EXPECT_EQ(Open(dir.Path("other.bmp"), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(), "");
+}
+
+TEST_F(FilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  // The process's own memory is a regular file whose first page is never mapped.
+  HANDLE h = Open("/proc/self/mem", GENERIC_READ, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no /proc/self/mem here";
+  unsigned char buf[16];
+  DWORD got = 5;
+  EXPECT_FALSE(ReadFile(h, buf, sizeof buf, &got, nullptr));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(),
+            "cannot read \"/proc/self/mem\": Input/output error\n");
+  CloseHandle(h);
 }
 
 TEST_F(FilesTest, ReadStopsAtTheEndAndWriteGoesWhereThePositionIs) {

@@ -7,11 +7,25 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace zarn::host {
+namespace {
+
+// errno of the last failure, or kNotRegular.
+constexpr int kNotRegular = -1;
+thread_local int lastError = 0;
+
+int Fail(int error) {
+  lastError = error;
+  return -1;
+}
+
+}  // namespace
 
 int OpenFile(const char* path, bool read, bool write, FileCreate create) {
-  if (!path || !*path || (!read && !write)) return -1;
+  if (!path || (!read && !write)) return Fail(EINVAL);
+  if (!*path) return Fail(ENOENT);
   int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
   switch (create) {
     case FileCreate::New: flags |= O_CREAT | O_EXCL; break;
@@ -21,16 +35,22 @@ int OpenFile(const char* path, bool read, bool write, FileCreate create) {
     case FileCreate::Truncate: flags |= O_TRUNC; break;
   }
   // Truncating a file opened only for reading is undefined in POSIX: refuse it.
-  if (!write && (flags & O_TRUNC)) return -1;
+  if (!write && (flags & O_TRUNC)) return Fail(EINVAL);
+  // Without O_NONBLOCK, opening a named pipe would wait for its other end for ever.
   int fd;
   do {
-    fd = ::open(path, flags | O_CLOEXEC, 0666);
+    fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
+  if (fd < 0) return Fail(errno);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  int error = ::fstat(fd, &st) != 0                                           ? errno
+              : S_ISDIR(st.st_mode)                                           ? EISDIR
+              : !S_ISREG(st.st_mode)                                          ? kNotRegular
+              : ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ? errno
+                                                                              : 0;
+  if (error != 0) {
     ::close(fd);
-    return -1;
+    return Fail(error);
   }
   return fd;
 }
@@ -49,7 +69,7 @@ int64_t ReadFully(int fd, void* buffer, size_t count) {
     ssize_t got = ::read(fd, out + done, part);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return -1;
+      return Fail(errno);
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);
@@ -66,9 +86,9 @@ int64_t WriteFully(int fd, const void* buffer, size_t count) {
     ssize_t put = ::write(fd, in + done, part);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return -1;
+      return Fail(errno);
     }
-    if (put == 0) return -1;  // no progress: the device is full
+    if (put == 0) return Fail(ENOSPC);  // no progress: the device is full
     done += static_cast<size_t>(put);
   }
   return static_cast<int64_t>(done);
@@ -87,5 +107,10 @@ int64_t FileLength(int fd) {
 }
 
 bool RemoveFile(const char* path) { return path && *path && ::unlink(path) == 0; }
+
+std::string LastFileError() {
+  if (lastError == kNotRegular) return "not a regular file";
+  return std::strerror(lastError);
+}
 
 }  // namespace zarn::host

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zarn::host {
 
@@ -15,7 +16,8 @@ enum class FileCreate {
   Truncate,      // open an existing file and truncate it
 };
 
-// A descriptor, or -1. Directories and other non-regular files are refused.
+// A descriptor, or -1. Directories and other non-regular files are refused (a named pipe
+// without a writer among them, without waiting for one).
 int OpenFile(const char* path, bool read, bool write, FileCreate create);
 void CloseFile(int fd);
 
@@ -30,5 +32,9 @@ int64_t SeekFile(int fd, int64_t offset, SeekFrom from);
 int64_t FileLength(int fd);
 
 bool RemoveFile(const char* path);
+
+// Why the last failed OpenFile, ReadFully or WriteFully of this thread failed, in the
+// system's words ("No such file or directory").
+std::string LastFileError();
 
 }  // namespace zarn::host
