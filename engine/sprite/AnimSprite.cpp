@@ -10,14 +10,16 @@ namespace {
 
 struct Point {
   int flag;
-  int x;
-  int y;
+  int64_t x;
+  int64_t y;
 };
 
-// The nine points of a box at (x, y) in the order the tests visit them.
-void BoxPoints(const RECT& box, int x, int y, Point out[9]) {
-  const int l = x + box.left, t = y + box.top, r = x + box.right, b = y + box.bottom;
-  const int mx = x + (box.left + box.right) / 2, my = y + (box.top + box.bottom) / 2;
+// The nine points of a box at (x, y) in the order the tests visit them; the middles truncate
+// toward zero.
+void BoxPoints(const RECT& box, int64_t x, int64_t y, Point out[9]) {
+  const int64_t l = x + box.left, t = y + box.top, r = x + box.right, b = y + box.bottom;
+  const int64_t mx = x + (int64_t{box.left} + box.right) / 2;
+  const int64_t my = y + (int64_t{box.top} + box.bottom) / 2;
   out[0] = {HitTopLeft, l, t};
   out[1] = {HitTopRight, r, t};
   out[2] = {HitBottomLeft, l, b};
@@ -68,7 +70,8 @@ int AnimSprite::Create(ZarnScreen* screen, const char* file, int w, int h, int c
 }
 
 void AnimSprite::SetSpriteHitRect(int left, int top, int w, int h) {
-  spriteHitBox = RECT{left, top, left + w - 1, top + h - 1};
+  spriteHitBox =
+      RECT{left, top, zarn::Saturate(int64_t{left} + w - 1), zarn::Saturate(int64_t{top} + h - 1)};
 }
 
 void AnimSprite::SetAnimation(FrameList* list) {
@@ -108,11 +111,15 @@ int AnimSprite::Draw(ZarnSurface* dest, int scrollX, int scrollY, WORD drawType)
   return ZarnSprite::Draw(dest, scrollX, scrollY, drawType);
 }
 
-bool AnimSprite::PointInHitRect(AnimSprite* other, int px, int py) {
+bool AnimSprite::InHitRect(AnimSprite* other, int64_t px, int64_t py) {
   if (!other) return false;
   const RECT& box = other->spriteHitBox;
-  return other->x + box.left <= px && px <= other->x + box.right && other->y + box.top <= py &&
-         py <= other->y + box.bottom;
+  const int64_t ox = other->x, oy = other->y;
+  return ox + box.left <= px && px <= ox + box.right && oy + box.top <= py && py <= oy + box.bottom;
+}
+
+bool AnimSprite::PointInHitRect(AnimSprite* other, int px, int py) {
+  return InHitRect(other, px, py);
 }
 
 bool AnimSprite::HitTest(AnimSprite* other, int flags) {
@@ -120,7 +127,7 @@ bool AnimSprite::HitTest(AnimSprite* other, int flags) {
   Point points[9];
   BoxPoints(spriteHitBox, x, y, points);
   for (const Point& p : points)
-    if ((flags & p.flag) && PointInHitRect(other, p.x, p.y)) return true;
+    if ((flags & p.flag) && InHitRect(other, p.x, p.y)) return true;
   return false;
 }
 
@@ -141,8 +148,8 @@ bool AnimSprite::HitMapPointsRange(ZarnMap* map, int flags, int first, int count
     if (!(flags & p.flag)) continue;
     const int tw = map->GetTileWidth(), th = map->GetTileHeight();
     if (tw < 1 || th < 1) break;
-    hitCol = p.x / tw;
-    hitRow = p.y / th;
+    hitCol = zarn::CellOf(p.x, tw);
+    hitRow = zarn::CellOf(p.y, th);
     const int lastCol = map->GetWidth() - 1, lastRow = map->GetHeight() - 1;
     const int col = hitCol < lastCol ? hitCol : lastCol;
     const int row = hitRow < lastRow ? hitRow : lastRow;
@@ -157,14 +164,18 @@ bool AnimSprite::HitMapArea(ZarnMap* map, int first, int count) {
   if (map) {
     const int tw = map->GetTileWidth(), th = map->GetTileHeight();
     if (tw >= 1 && th >= 1) {
-      const int c0 = (x + mapHitBox.left) / tw, r0 = (y + mapHitBox.top) / th;
-      const int c1 = (x + mapHitBox.right) / tw, r1 = (y + mapHitBox.bottom) / th;
-      for (int row = r0; row <= r1; ++row)
-        for (int col = c0; col <= c1; ++col) {
-          hitValue = map->GetTile(col, row);
+      using zarn::CellOf;
+      const int64_t left = int64_t{x} + mapHitBox.left, top = int64_t{y} + mapHitBox.top;
+      const int64_t right = int64_t{x} + mapHitBox.right, bottom = int64_t{y} + mapHitBox.bottom;
+      const int c0 = CellOf(left, tw), r0 = CellOf(top, th);
+      const int c1 = CellOf(right, tw), r1 = CellOf(bottom, th);
+      // 64-bit counters: a range may end at the largest int.
+      for (int64_t row = r0; row <= r1; ++row)
+        for (int64_t col = c0; col <= c1; ++col) {
+          hitValue = map->GetTile(static_cast<int>(col), static_cast<int>(row));
           if (InRange(hitValue, first, count)) {
-            hitCol = col;
-            hitRow = row;
+            hitCol = static_cast<int>(col);
+            hitRow = static_cast<int>(row);
             return true;
           }
         }

@@ -48,8 +48,8 @@ class AnimSprite : public ZarnSprite {
   int UpdateAnimation();
   void Unlock() { locked = false; }
   void Move() {
-    x += velX;
-    y += velY;
+    AddPosX(velX);
+    AddPosY(velY);
   }
   int Draw(ZarnSurface* dest, int scrollX, int scrollY, WORD drawType);
 
@@ -92,4 +92,5 @@ class AnimSprite : public ZarnSprite {
 
  private:
   void Miss();
+  static bool InHitRect(AnimSprite* other, int64_t px, int64_t py);
 };

@@ -66,22 +66,28 @@ int ZarnSprite::SetColorKey() { return tile ? tile->SetColorKey() : -1; }
 
 bool ZarnSprite::FrameRect(RECT* out) {
   if (!tile) return false;
-  const int bw = tile->GetBlockWidth(), bh = tile->GetBlockHeight();
+  const int64_t bw = tile->GetBlockWidth(), bh = tile->GetBlockHeight();
   if (bw < 1 || bh < 1) return false;
-  const int perRow = tile->GetWidth() / bw;
+  const int64_t perRow = tile->GetWidth() / bw;
   if (perRow < 1) return false;
   // A frame outside the sheet would reach past the picture.
   if (frame < 0 || frame >= tile->GetBlockCount()) return false;
-  const int col = frame % perRow, row = frame / perRow;
-  *out = RECT{col * bw, row * bh, col * bw + bw, row * bh + bh};
+  const int64_t left = frame % perRow * bw, top = frame / perRow * bh;
+  if (left + bw > INT32_MAX || top + bh > INT32_MAX) return false;
+  *out = RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + bw),
+              static_cast<LONG>(top + bh)};
   return true;
 }
 
 int ZarnSprite::Draw(ZarnSurface* dest, int scrollX, int scrollY, WORD drawType) {
+  using zarn::Saturate;
   RECT src;
   if (drawType > 120 || !dest || !FrameRect(&src)) return drawType;
-  const int dx = x - scrollX, dy = y - scrollY;
-  const int cx = dx + tile->GetBlockWidth() / 2, cy = dy + tile->GetBlockHeight() / 2;
+  const int64_t wideX = int64_t{x} - scrollX, wideY = int64_t{y} - scrollY;
+  const int dx = Saturate(wideX), dy = Saturate(wideY);
+  const int sx = Saturate(wideX - shadowX), sy = Saturate(wideY - shadowY);
+  const int cx = Saturate(wideX + tile->GetBlockWidth() / 2);
+  const int cy = Saturate(wideY + tile->GetBlockHeight() / 2);
   RECT turned = src;  // the rotated blits cut their rectangle in place
   switch (drawType) {
     case 0: return tile->BlitOpaque(dest, dx, dy, &src);
@@ -92,10 +98,10 @@ int ZarnSprite::Draw(ZarnSurface* dest, int scrollX, int scrollY, WORD drawType)
     case 102: return tile->BlitKeyedHalf(dest, dx, dy, &src);
     case 3: return tile->BlitOpaqueScaled(dest, dx, dy, &src, scale);
     case 103: return tile->BlitKeyedScaled(dest, dx, dy, &src, scale);
-    case 4: return tile->BlitOpaqueShade(dest, dx - shadowX, dy - shadowY, &src, shade);
-    case 104: return tile->BlitKeyedShade(dest, dx - shadowX, dy - shadowY, &src, shade);
-    case 5: return tile->BlitOpaqueShadeHalf(dest, dx - shadowX, dy - shadowY, &src);
-    case 105: return tile->BlitKeyedShadeHalf(dest, dx - shadowX, dy - shadowY, &src);
+    case 4: return tile->BlitOpaqueShade(dest, sx, sy, &src, shade);
+    case 104: return tile->BlitKeyedShade(dest, sx, sy, &src, shade);
+    case 5: return tile->BlitOpaqueShadeHalf(dest, sx, sy, &src);
+    case 105: return tile->BlitKeyedShadeHalf(dest, sx, sy, &src);
     case 7: return tile->BlitOpaqueRotated(dest, cx, cy, &turned, angle, scale);
     case 107: return tile->BlitKeyedRotated(dest, cx, cy, &turned, angle, scale);
     case 8: return tile->BlitOpaqueMirrorH(dest, dx, dy, &src);
@@ -119,13 +125,13 @@ int ZarnSprite::HitsSprite(ZarnSprite* other) {
 
 int ZarnSprite::HitsMapTile(ZarnMap* map, int value) {
   if (!map || !tile) return 0;
-  const int bw = tile->GetBlockWidth(), bh = tile->GetBlockHeight();
-  const int corners[4][2] = {{x, y}, {x + bw, y}, {x, y + bh}, {x + bw, y + bh}};
+  const int64_t bw = tile->GetBlockWidth(), bh = tile->GetBlockHeight();
+  const int64_t corners[4][2] = {{x, y}, {x + bw, y}, {x, y + bh}, {x + bw, y + bh}};
   for (const auto& corner : corners) {
     const int tw = map->GetTileWidth(), th = map->GetTileHeight();
     if (tw < 1 || th < 1) return 0;
-    int col = (corner[0] + map->GetPosX()) / tw;
-    int row = (corner[1] + map->GetPosY()) / th;
+    int col = zarn::CellOf(corner[0] + map->GetPosX(), tw);
+    int row = zarn::CellOf(corner[1] + map->GetPosY(), th);
     // Clamped from above only: cells left of or above the map read as 0.
     if (row >= map->GetHeight() - 1) row = map->GetHeight() - 1;
     if (col >= map->GetWidth() - 1) col = map->GetWidth() - 1;
@@ -148,16 +154,18 @@ int ZarnSprite::HitsSpritePixel(ZarnSprite* other) {
   if (!HitsSprite(other)) return 0;
   ZarnTile* sheetA = tile;
   ZarnTile* sheetB = other->tile;
-  // The half-open intersection of the two block-sized boxes.
-  const int left = x > other->x ? x : other->x;
-  const int top = y > other->y ? y : other->y;
-  const int rightA = x + sheetA->GetBlockWidth(), rightB = other->x + sheetB->GetBlockWidth();
-  const int bottomA = y + sheetA->GetBlockHeight(), bottomB = other->y + sheetB->GetBlockHeight();
-  const int right = rightA < rightB ? rightA : rightB;
-  const int bottom = bottomA < bottomB ? bottomA : bottomB;
-  if (left >= right || top >= bottom) return 0;
   RECT srcA, srcB;
   if (!PixelRect(&srcA) || !other->PixelRect(&srcB)) return 0;
+  // The half-open intersection of the two block-sized boxes, where the frames hold pixels
+  // (a frame's pixels never reach past its block); in 64 bits, since a box may end past the
+  // largest int.
+  const int64_t ax = x, ay = y, bx = other->x, by = other->y;
+  const int64_t left = ax > bx ? ax : bx, top = ay > by ? ay : by;
+  const int64_t rightA = ax + srcA.right - srcA.left, rightB = bx + srcB.right - srcB.left;
+  const int64_t bottomA = ay + srcA.bottom - srcA.top, bottomB = by + srcB.bottom - srcB.top;
+  const int64_t right = rightA < rightB ? rightA : rightB;
+  const int64_t bottom = bottomA < bottomB ? bottomA : bottomB;
+  if (left >= right || top >= bottom) return 0;
   const uint32_t keyA = sheetA->GetColorKey(), keyB = sheetB->GetColorKey();
   if (sheetA->Lock() < 0) return 0;
   if (sheetB->Lock() < 0) {
@@ -165,14 +173,13 @@ int ZarnSprite::HitsSpritePixel(ZarnSprite* other) {
     return 0;
   }
   int hit = 0;
-  for (int py = top; py < bottom && !hit; ++py) {
-    const int ay = srcA.top + py - y, by = srcB.top + py - other->y;
-    if (ay >= srcA.bottom || by >= srcB.bottom) continue;
-    for (int px = left; px < right; ++px) {
-      const int ax = srcA.left + px - x, bx = srcB.left + px - other->x;
-      if (ax >= srcA.right || bx >= srcB.right) continue;
-      if (sheetA->GetPixel(ax, ay) == keyA) continue;
-      if (sheetB->GetPixel(bx, by) != keyB) {
+  for (int64_t py = top; py < bottom && !hit; ++py) {
+    const int pay = static_cast<int>(srcA.top + py - ay),
+              pby = static_cast<int>(srcB.top + py - by);
+    for (int64_t px = left; px < right; ++px) {
+      const int pax = static_cast<int>(srcA.left + px - ax);
+      if (sheetA->GetPixel(pax, pay) == keyA) continue;
+      if (sheetB->GetPixel(static_cast<int>(srcB.left + px - bx), pby) != keyB) {
         hit = 1;
         break;
       }

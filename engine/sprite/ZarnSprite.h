@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/win32.h"
+#include "sprite/Saturate.h"
 
 class ZarnMap;
 class ZarnScreen;
@@ -55,8 +56,8 @@ class ZarnSprite {
   void SetPosY(int py) { y = py; }
   int GetPosX() { return x; }
   int GetPosY() { return y; }
-  void AddPosX(int dx) { x += dx; }
-  void AddPosY(int dy) { y += dy; }
+  void AddPosX(int dx) { x = zarn::Saturate(int64_t{x} + dx); }
+  void AddPosY(int dy) { y = zarn::Saturate(int64_t{y} + dy); }
   void SetFrame(int f) { frame = f; }
   int GetFrame() { return frame; }
   void SetAngle(double a) { angle = a; }

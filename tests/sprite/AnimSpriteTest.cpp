@@ -174,6 +174,55 @@ TEST_F(AnimSpriteTest, EachFlagTestsItsPoint) {
   EXPECT_FALSE(me.HitTest(nullptr, 511));
 }
 
+TEST_F(AnimSpriteTest, MiddlesTruncateTowardZero) {
+  // Box sums of -5 and -3 halve to -2 and -1, not -3 and -2.
+  AnimSprite me, target;
+  me.SetPos(100, 200);
+  me.spriteHitBox = RECT{-7, -5, 2, 2};
+  target.spriteHitBox = RECT{0, 0, 0, 0};
+  struct Case {
+    int flag, x, y;
+    bool hit;
+  } cases[] = {
+      {0x01, 98, 195, true},   {0x01, 97, 195, false},  {0x04, 102, 199, true},
+      {0x04, 102, 198, false}, {0x10, 98, 202, true},   {0x40, 93, 199, true},
+      {0x100, 98, 199, true},  {0x100, 97, 198, false},
+  };
+  for (const Case& c : cases) {
+    target.SetPos(c.x, c.y);
+    EXPECT_EQ(me.HitTest(&target, c.flag), c.hit)
+        << std::hex << c.flag << std::dec << " at " << c.x << "," << c.y;
+  }
+}
+
+TEST_F(AnimSpriteTest, BoxesNearTheEndsOfTheIntRange) {
+  AnimSprite me, target;
+  me.SetPos(INT32_MAX - 5, 0);
+  me.spriteHitBox = RECT{0, 0, 10, 10};
+  target.SetPos(INT32_MIN, 0);
+  target.spriteHitBox = RECT{0, 0, 10, 10};
+  // The right edge lies past the largest int, not at the far left where the target is.
+  EXPECT_FALSE(me.HitTest(&target, 511));
+  target.SetPos(INT32_MAX - 1, 4);
+  EXPECT_TRUE(me.HitTest(&target, 0x04));
+  EXPECT_TRUE(me.PointInHitRect(&target, INT32_MAX, 14));
+
+  me.SetSpriteHitRect(INT32_MAX - 5, INT32_MIN + 3, 10, -10);
+  EXPECT_TRUE(SameRect(me.spriteHitBox, RECT{INT32_MAX - 5, INT32_MIN + 3, INT32_MAX, INT32_MIN}));
+
+  // Moving stops at the ends of the range.
+  me.SetPos(INT32_MAX - 1, INT32_MIN + 1);
+  me.velX = 5;
+  me.velY = -5;
+  me.Move();
+  EXPECT_EQ(me.GetPosX(), INT32_MAX);
+  EXPECT_EQ(me.GetPosY(), INT32_MIN);
+  me.AddPosX(INT32_MIN);
+  me.AddPosY(INT32_MAX);
+  EXPECT_EQ(me.GetPosX(), -1);
+  EXPECT_EQ(me.GetPosY(), -1);
+}
+
 TEST_F(AnimSpriteTest, HitRectEdgesCount) {
   AnimSprite me, other;
   other.SetPos(10, 20);
@@ -283,6 +332,29 @@ TEST_F(MapHitTest, AreaVisitsRowsThenColumns) {
   sprite.SetPos(1000, 1000);
   EXPECT_TRUE(sprite.HitMapArea(map.get(), 0, 1));
   EXPECT_EQ(sprite.hitCol, 31);
+}
+
+TEST_F(MapHitTest, PointsPastTheLargestIntLieBeyondTheMap) {
+  map->SetTile(5, 0, 9);
+  sprite.SetPos(INT32_MAX - 5, 0);  // the right points lie past the largest int
+  EXPECT_TRUE(sprite.HitMapPoints(map.get(), 0x02, 9));
+  EXPECT_EQ(sprite.hitCol, (int64_t{INT32_MAX} - 5 + 40) / 32);
+  EXPECT_FALSE(sprite.HitMapPoints(map.get(), 0x02, 0));
+  // The area starts far right of the map, where cells read 0; its range is not empty.
+  EXPECT_TRUE(sprite.HitMapArea(map.get(), 0, 1));
+  EXPECT_EQ(sprite.hitCol, (INT32_MAX - 5) / 32);
+  sprite.SetPos(0, INT32_MAX - 5);
+  EXPECT_TRUE(sprite.HitMapArea(map.get(), 0, 1));
+  EXPECT_EQ(sprite.hitRow, (INT32_MAX - 5) / 32);
+  // With one-pixel cells the range ends at the largest int: the walk stops there.
+  ZarnTile* dots = MakeTile(2, 1, 1, 1);
+  ZarnMap tiny(dots, screen());
+  ASSERT_EQ(tiny.Create(2, 1, 3), 1);
+  sprite.mapHitBox = RECT{-1, -1, 0, 0};
+  sprite.SetPos(INT32_MAX, INT32_MAX);
+  EXPECT_FALSE(sprite.HitMapArea(&tiny, 5, 1));
+  EXPECT_TRUE(sprite.HitMapArea(&tiny, 0, 1));
+  EXPECT_EQ(sprite.hitCol, INT32_MAX - 1);
 }
 
 TEST_F(AnimSpriteTest, LinksAreAnimatedSpritesOnly) {

@@ -85,6 +85,65 @@ TEST_F(HitTest, PixelsMeetOnlyWhereBothAreOpaque) {
   }
 }
 
+TEST_F(HitTest, PixelsComeFromEachSpritesOwnFrameAndKey) {
+  // Two sheets of two 10 x 10 blocks, each with its own key. Sheet one: block 0 opaque, block
+  // 1 keyed except its right half. Sheet two: block 0 all its own key, block 1 all sheet one's
+  // key (opaque for sheet two).
+  constexpr uint32_t kKeyOne = 0x0005, kKeyTwo = 0x0009;
+  ZarnTile* one = MakeTile(20, 10, 10, 10, 0, [this](int x, int y) {
+    if (x == 0 && y == 0) return kKeyOne;
+    return x < 10 || x >= 15 ? Pattern()(x, y) | 0x100 : kKeyOne;
+  });
+  one->SetColorKey();
+  ZarnTile* two =
+      MakeTile(20, 10, 10, 10, 0, [](int x, int) { return x < 10 ? kKeyTwo : kKeyOne; });
+  two->SetColorKey();
+  ASSERT_EQ(one->GetColorKey(), kKeyOne);
+  ASSERT_EQ(two->GetColorKey(), kKeyTwo);
+  struct Case {
+    const char* name;
+    ZarnTile* sheetA;
+    int frameA;
+    ZarnTile* sheetB;
+    int frameB, bx, hit;
+  } cases[] = {
+      {"frame 1's keyed left half over an opaque frame", one, 1, one, 0, -5, 0},
+      {"frame 1's opaque right half over an opaque frame", one, 1, one, 0, 5, 1},
+      {"the other's frame 1 puts its keyed half over an opaque frame", one, 0, one, 1, 5, 0},
+      {"frame 0 is opaque where frame 1 is keyed", one, 0, one, 0, -5, 1},
+      {"the other's pixels are its own key", one, 0, two, 0, 2, 0},
+      {"the other's pixels are this sheet's key, not its own", one, 0, two, 1, 2, 1},
+      {"this sheet's pixels are the other's key, not its own", two, 1, one, 0, 2, 1},
+  };
+  for (const Case& c : cases) {
+    ZarnSprite* a = At(c.sheetA, 0, 0);
+    ZarnSprite* b = At(c.sheetB, c.bx, 0);
+    a->frame = c.frameA;
+    b->frame = c.frameB;
+    EXPECT_EQ(a->HitsSpritePixel(b), c.hit) << c.name;
+  }
+}
+
+TEST_F(HitTest, SpritesNearTheEndsOfTheIntRange) {
+  // Boxes ending past the largest int still overlap and still hold their pixels.
+  ZarnTile* sheet = Sheet();
+  struct Case {
+    int ax, ay, bx, by, hit;
+  } cases[] = {
+      {INT32_MAX - 69, 0, INT32_MAX - 69, 0, 1},
+      {INT32_MAX - 10, INT32_MAX - 10, INT32_MAX - 20, INT32_MAX - 5, 1},
+      {INT32_MAX, 0, INT32_MIN, 0, 0},
+      {INT32_MIN, INT32_MIN, INT32_MIN + 60, INT32_MIN + 30, 1},
+  };
+  for (const Case& c : cases) {
+    ZarnSprite* a = At(sheet, c.ax, c.ay);
+    ZarnSprite* b = At(sheet, c.bx, c.by);
+    EXPECT_EQ(a->HitsSprite(b), c.hit) << c.ax << "," << c.ay;
+    EXPECT_EQ(a->HitsSpritePixel(b), c.hit) << c.ax << "," << c.ay;
+    EXPECT_EQ(b->HitsSpritePixel(a), c.hit) << c.ax << "," << c.ay;
+  }
+}
+
 TEST_F(HitTest, PixelTestWithoutALockFindsNothing) {
   ZarnTile* one = Sheet();
   ZarnTile* two = Sheet();
@@ -138,6 +197,20 @@ TEST_F(HitTest, MapCornersCountFromTheScrollPosition) {
     map.MoveTo(c.scrollX, c.scrollY);
     ZarnSprite* s = At(sheet, c.x, c.y);
     EXPECT_EQ(s->HitsMapTile(&map, c.value), c.hit) << c.name;
+  }
+  // Corners and scroll positions past the largest int count as far right or below: the last
+  // column or row, never a wrapped-around cell left of the map that reads as 0.
+  const struct {
+    int x, y, scrollX, scrollY, value, hit;
+  } far[] = {
+      {INT32_MAX - 5, 0, 0, 0, 0, 0},   {INT32_MAX - 5, 0, 0, 0, 4, 1},
+      {0, INT32_MAX - 5, 0, 0, 0, 0},   {0, INT32_MAX - 5, 0, 0, 21, 1},
+      {INT32_MAX - 20, 0, 64, 0, 0, 0}, {0, INT32_MAX - 20, 0, 64, 0, 0},
+  };
+  for (const auto& c : far) {
+    map.MoveTo(c.scrollX, c.scrollY);
+    EXPECT_EQ(At(sheet, c.x, c.y)->HitsMapTile(&map, c.value), c.hit)
+        << c.x << "," << c.y << " value " << c.value;
   }
   ZarnSprite bare;
   EXPECT_EQ(bare.HitsMapTile(&map, 0), 0);

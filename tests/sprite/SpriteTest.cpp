@@ -184,6 +184,28 @@ TEST_F(SpriteDrawTest, NothingToDrawGivesTheType) {
   EXPECT_EQ(Read(dest), before);
 }
 
+TEST_F(SpriteDrawTest, PositionsFarFromTheScrollDrawNothing) {
+  // The sprite's place is x - scrollX: with x and scrollX at opposite ends of the int range it
+  // lies some 4 billion pixels right of the surface, never wrapped back onto it.
+  ZarnSurface* dest = MakeSurface(90, 70, 0x2222);
+  const Picture before = Read(dest);
+  struct Case {
+    int x, y, scrollX, scrollY;
+  } cases[] = {
+      {INT32_MAX, 20, INT32_MIN + 10, 0},
+      {20, INT32_MAX, 0, INT32_MIN + 6},
+      {INT32_MIN, 20, INT32_MAX - 60, 0},
+      {20, INT32_MIN + 2, 0, INT32_MAX - 40},
+  };
+  for (const Case& c : cases) {
+    sprite.SetPos(c.x, c.y);
+    for (int type : {0, 4, 7, 100, 104, 107, 120})
+      sprite.Draw(dest, c.scrollX, c.scrollY, static_cast<WORD>(type));
+    EXPECT_EQ(Read(dest), before) << c.x << "," << c.y << " scrolled " << c.scrollX << ","
+                                  << c.scrollY;
+  }
+}
+
 TEST_F(SpriteDrawTest, StretchAndShadeStartEmpty) {
   ZarnSprite fresh;
   fresh.Create(tile);
