@@ -1,26 +1,25 @@
 #include "map/ZarnMap.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "display/ZarnScreen.h"
 #include "display/ZarnSurface.h"
+#include "sprite/Saturate.h"
 #include "sprite/ZarnTile.h"
 
 namespace {
 
 constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 
-int ClampToInt(int64_t v) {
-  if (v > kIntMax) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int>(v);
-}
+using zarn::Saturate;
 
 // Cells across a length, rounded up.
 int CountUp(int length, int tile) { return length / tile + (length % tile ? 1 : 0); }
@@ -46,6 +45,28 @@ int64_t BytesLeft(FILE* file) {
   const long end = std::ftell(file);
   if (std::fseek(file, here, SEEK_SET) != 0 || end < here) return -1;
   return static_cast<int64_t>(end) - here;
+}
+
+// A new file in path's folder under a name no other file has (the temporary of a save), or
+// null with the reason in *why.
+FILE* CreateBeside(const char* path, std::string* name, int* why) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::random_device seed;
+  std::mt19937 pick(seed());
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    char leaf[16];
+    std::snprintf(leaf, sizeof(leaf), ".map-%06x", static_cast<unsigned>(pick() & 0xFFFFFF));
+    const std::string candidate = (folder / leaf).string();
+    errno = 0;
+    // "x": created here, never an existing file opened.
+    if (FILE* file = std::fopen(candidate.c_str(), "wbx")) {
+      *name = candidate;
+      return file;
+    }
+    *why = errno;
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -110,7 +131,13 @@ int ZarnMap::Create(int newCols, int newRows, int fill) {
 }
 
 int ZarnMap::CreateCells(int count, int fill) {
-  delete[] cells;
+  if (loading && !loading->replaced) {
+    loading->cells = cells;
+    loading->cellsHeld = cellsHeld;
+    loading->replaced = true;
+  } else {
+    delete[] cells;
+  }
   cells = nullptr;
   cellsHeld = 0;
   if (count < 0) return 0;
@@ -132,10 +159,32 @@ int ZarnMap::Load(const char* path) {
   if (!path) return 0;
   FILE* file = std::fopen(path, "rb");
   if (!file) return 0;
+  Kept kept{cols, rows, pixelWidth, pixelHeight, viewCols, viewRows, cellCount, nullptr, 0, false};
+  loading = &kept;
   int result = ReadFrom(file);
+  // The tile set's animations are replaced only by a whole block, so they stay as they were
+  // when this fails.
   if (result == 1 && tiles) result = tiles->LoadAnims(file);
   std::fclose(file);
+  if (result != 1) UndoLoad();
+  loading = nullptr;
+  if (result == 1) delete[] kept.cells;
   return result;
+}
+
+void ZarnMap::UndoLoad() {
+  const Kept& kept = *loading;
+  cols = kept.cols;
+  rows = kept.rows;
+  pixelWidth = kept.pixelWidth;
+  pixelHeight = kept.pixelHeight;
+  viewCols = kept.viewCols;
+  viewRows = kept.viewRows;
+  cellCount = kept.cellCount;
+  if (!kept.replaced) return;
+  delete[] cells;
+  cells = kept.cells;
+  cellsHeld = kept.cellsHeld;
 }
 
 int ZarnMap::ReadFrom(FILE* file) {
@@ -179,19 +228,31 @@ int ZarnMap::Save(const char* path) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   const bool exists = fs::exists(status);
-  // A regular file is replaced only once its successor is complete, so a failed save keeps
-  // the old map; anything else (a link, a device, a pipe) is written directly.
-  const bool direct = exists && !fs::is_regular_file(status);
-  if (exists && !direct && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+  if (exists && fs::is_regular_file(status) &&
+      (status.permissions() & fs::perms::owner_write) == fs::perms::none)
     return 0;
-  const std::string temp = std::string(path) + ".saving";
-  FILE* file = std::fopen(direct ? path : temp.c_str(), "wb");
+  // A regular file is replaced only once its successor is complete, so a failed save keeps
+  // the old map. Anything else (a link, a device, a pipe) is written directly, and so is a
+  // file whose folder takes no new file or whose name leaves no room for one beside it: there
+  // the save does what writing in place would.
+  std::string temp;
+  FILE* file = nullptr;
+  if (!exists || fs::is_regular_file(status)) {
+    int why = 0;
+    file = CreateBeside(path, &temp, &why);
+    if (!file && why != EACCES && why != EPERM && why != ENAMETOOLONG && why != EROFS) return 0;
+  }
+  const bool direct = !file;
+  if (direct) file = std::fopen(path, "wb");
   if (!file) return 0;
   int result = WriteTo(file);
   if (result && tiles) result = tiles->SaveAnims(file);
   if (std::fclose(file) != 0) result = 0;
   if (direct) return result;
-  if (result && exists) fs::permissions(temp, status.permissions(), error);
+  if (result && exists) {
+    fs::permissions(temp, status.permissions(), error);
+    if (error) result = 0;
+  }
   if (result && std::rename(temp.c_str(), path) != 0) result = 0;
   if (!result) std::remove(temp.c_str());
   return result;
@@ -229,7 +290,7 @@ void ZarnMap::DrawCells(ZarnSurface* dest, int drawType, int wrapping) {
       // Cells outside the map (a scroll position beyond it) draw as empty.
       ZarnMapCell* cell = CellAt(col, row);
       const int value = cell ? cell->GetTile() : 0;
-      tiles->DrawTile(ClampToInt(x - colOffset), ClampToInt(y - rowOffset), dest, drawType, value);
+      tiles->DrawTile(Saturate(x - colOffset), Saturate(y - rowOffset), dest, drawType, value);
       ++col;
       x += tileWidth;
       if (col >= cols) {
@@ -277,7 +338,7 @@ void ZarnMap::ScrollUp(int n) {
   const int64_t h = static_cast<int64_t>(rows) * tileHeight;
   int64_t p = static_cast<int64_t>(posY) - n;
   if (p < 0) p = wrap ? p + h : 0;
-  posY = ClampToInt(p);
+  posY = Saturate(p);
 }
 
 void ZarnMap::ScrollDown(int n) {
@@ -289,14 +350,14 @@ void ZarnMap::ScrollDown(int n) {
     const int64_t limit = h - screenHeight;
     if (p > limit) p = limit < 0 ? 0 : limit;
   }
-  posY = ClampToInt(p);
+  posY = Saturate(p);
 }
 
 void ZarnMap::ScrollLeft(int n) {
   const int64_t w = static_cast<int64_t>(cols) * tileWidth;
   int64_t p = static_cast<int64_t>(posX) - n;
   if (p < 0) p = wrap ? p + w : 0;
-  posX = ClampToInt(p);
+  posX = Saturate(p);
 }
 
 void ZarnMap::ScrollRight(int n) {
@@ -308,7 +369,7 @@ void ZarnMap::ScrollRight(int n) {
     const int64_t limit = w - screenWidth;
     if (p > limit) p = limit < 0 ? 0 : limit;
   }
-  posX = ClampToInt(p);
+  posX = Saturate(p);
 }
 
 void ZarnMap::SetViewTiles(int newCols, int newRows) {
@@ -325,15 +386,15 @@ void ZarnMap::SetViewRect(const RECT* rect) {
     viewRows = 0;
     return;
   }
-  viewCols = ClampToInt((static_cast<int64_t>(rect->right) - rect->left) / tileWidth + 1);
-  viewRows = ClampToInt((static_cast<int64_t>(rect->bottom) - rect->top) / tileHeight + 1);
+  viewCols = Saturate((static_cast<int64_t>(rect->right) - rect->left) / tileWidth + 1);
+  viewRows = Saturate((static_cast<int64_t>(rect->bottom) - rect->top) / tileHeight + 1);
 }
 
 RECT ZarnMap::GetCellRect(int col, int row) {
   const int64_t left = static_cast<int64_t>(col) * tileWidth - posX;
   const int64_t top = static_cast<int64_t>(row) * tileHeight - posY;
-  return RECT{ClampToInt(left), ClampToInt(top), ClampToInt(left + tileWidth),
-              ClampToInt(top + tileHeight)};
+  return RECT{Saturate(left), Saturate(top), Saturate(left + tileWidth),
+              Saturate(top + tileHeight)};
 }
 
 int ZarnMap::GetTile(int col, int row) {

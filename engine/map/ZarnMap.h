@@ -26,7 +26,8 @@ class ZarnMap {
   // with the map unchanged; a failed allocation leaves the map without cells.
   virtual int Create(int cols, int rows, int fill);
   // The map file: int32 columns, int32 rows, the cells row by row, then the tile sheet's
-  // animation block (may be missing). A file shorter than its header says is refused.
+  // animation block (may be missing). A file shorter than its header says is refused; a load
+  // that fails anywhere leaves the map and its tile set as they were.
   virtual int Load(const char* path);
   virtual int ReadFrom(FILE* file);
   virtual int Save(const char* path);
@@ -80,6 +81,8 @@ class ZarnMap {
   void DrawCells(ZarnSurface* dest, int drawType, int wrap);
   // ReadFrom's cells from a stream whose length cannot be asked: read first, then sized.
   int ReadCellsUnseekable(FILE* file, int newCols, int newRows);
+  // Puts back what a failed Load had replaced.
+  void UndoLoad();
 
   int32_t posX;
   int32_t posY;
@@ -100,4 +103,14 @@ class ZarnMap {
   ZarnTile* tiles;
   int32_t wrap;
   int32_t cellsHeld;  // length of the cells array
+
+  // While Load runs, the map's size and the array CreateCells replaces are kept here, so
+  // that a load failing anywhere leaves the map as it was.
+  struct Kept {
+    int32_t cols, rows, pixelWidth, pixelHeight, viewCols, viewRows, cellCount;
+    ZarnMapCell* cells;
+    int32_t cellsHeld;
+    bool replaced;
+  };
+  Kept* loading = nullptr;
 };

@@ -96,17 +96,23 @@ int ZarnTile::Create(ZarnScreen* screen, LONG size, void* memory, int bw, int bh
 }
 
 int ZarnTile::Cut(int bw, int bh, int count) {
-  blockWidth = bw;
-  blockHeight = bh;
-  blocksPerRow = width / bw;
-  blocksPerColumn = height / bh;
-  if (count == 0) count = blocksPerRow * blocksPerColumn;
+  const int perRow = width / bw, perColumn = height / bh;
+  if (count == 0) count = perRow * perColumn;  // at most the picture's pixel count
+  // The row test compares unsigned, so blocks wider than the picture all stay in row 0. Every
+  // rectangle must fit in the coordinate range: a cut reaching past it is refused.
+  const bool oneRow = bw > width;
+  const int64_t rowsUsed = oneRow ? 1 : (int64_t{count} + perRow - 1) / perRow;
+  const int64_t reachX = oneRow ? int64_t{count} * bw : width;
+  if (reachX > INT32_MAX || rowsUsed * bh > INT32_MAX) return 0;
   RECT* rects = new (std::nothrow) RECT[static_cast<size_t>(count)]();
   if (!rects) return 0;
+  blockWidth = bw;
+  blockHeight = bh;
+  blocksPerRow = perRow;
+  blocksPerColumn = perColumn;
   delete[] blockRects;
   blockRects = rects;
   blockCount = count;
-  // The row test compares unsigned, so blocks wider than the picture all stay in row 0.
   const uint32_t lastX = static_cast<uint32_t>(width - bw);
   int x = 0, y = 0;
   for (int b = 0; b < count; ++b) {
@@ -249,11 +255,18 @@ void ZarnTile::NextAnimTick() {
 }
 
 int ZarnTile::LoadAnims(FILE* stream) {
-  FreeAnims();
-  if (!stream || std::feof(stream)) return 1;
+  // The table is replaced only once the whole block has been read: a damaged block leaves
+  // the animations as they were.
+  if (!stream || std::feof(stream)) {
+    FreeAnims();
+    return 1;
+  }
   unsigned char head[4];
   const size_t got = std::fread(head, 1, 4, stream);
-  if (got == 0) return 1;  // the file ended right after the cells
+  if (got == 0) {  // the file ended right after the cells
+    FreeAnims();
+    return 1;
+  }
   if (got != 4) return 0;
   const int32_t count = ReadLE32(head);
   if (count < 0) return 0;
@@ -286,6 +299,7 @@ int ZarnTile::LoadAnims(FILE* stream) {
     for (int32_t i = 0; i < count; ++i) table[i] = pending.anims[static_cast<size_t>(i)];
   }
   pending.anims.clear();  // the table owns the frames now
+  FreeAnims();
   anims = table;
   animCount = count;
   return 1;

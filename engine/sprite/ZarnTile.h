@@ -64,7 +64,7 @@ class ZarnTile : public ZarnSurface {
   virtual void DrawTileFirstFrame(int x, int y, ZarnSurface* dest, int drawType, int value);
   virtual void NextAnimTick();
   // The animation block at the stream's position. LoadAnims: 1 (also for a stream that ends
-  // where the block would start), 0 for a damaged block, which loads nothing.
+  // where the block would start), 0 for a damaged block, which leaves the table as it was.
   // SaveAnims: 1, or 0 when a write failed.
   virtual int LoadAnims(FILE* stream);
   virtual int SaveAnims(FILE* stream);

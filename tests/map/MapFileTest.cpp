@@ -1,9 +1,13 @@
 // Map files: exact bytes, round trips with the animation block, loading into existing maps,
 // and damaged, short or lying files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,7 +151,8 @@ struct BadFile {
   const char* name;
   Bytes bytes;
   int result;
-  int cols, rows;  // after the load; the earlier map is 2 x 2
+  int cols, rows;  // after the load; the earlier map is 2 x 2 and its sheet has 1 animation
+  int anims;
 };
 
 void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
@@ -160,40 +165,57 @@ TEST_P(BadMapFileTest, GivesAClearResult) {
   const BadFile& c = GetParam();
   ZarnMap map(tiles, screen());
   ASSERT_EQ(map.Create(2, 2, 9), 1);
+  const RECT view{0, 0, 40, 40};
+  map.SetViewRect(&view);
+  const int frames[] = {7, 8, 9};
+  tiles->AddAnim(2, 1, 0, 0, frames, 3);
   EXPECT_EQ(map.Load(Write(c.bytes).c_str()), c.result);
   EXPECT_EQ(map.GetWidth(), c.cols);
   EXPECT_EQ(map.GetHeight(), c.rows);
+  EXPECT_EQ(tiles->GetAnimCount(), c.anims);
+  if (c.result == 0) {
+    // A failed load leaves the map and its sheet exactly as they were.
+    EXPECT_EQ(map.GetCellCount(), 4);
+    EXPECT_EQ(map.GetPixelWidth(), 8);
+    EXPECT_EQ(map.GetPixelHeight(), 8);
+    EXPECT_EQ(map.GetViewCols(), 11);
+    EXPECT_EQ(map.GetViewRows(), 11);
+    for (int r = 0; r < 2; ++r)
+      for (int col = 0; col < 2; ++col) EXPECT_EQ(map.GetTile(col, r), 9);
+    ASSERT_NE(tiles->GetAnim(0), nullptr);
+    EXPECT_EQ(tiles->GetAnim(0)->frameCount, 3);
+    EXPECT_EQ(tiles->GetAnim(0)->frames[2], 9);
+  }
   // Whatever is left is whole: every cell can be read and the map drawn.
   for (int r = -1; r <= map.GetHeight() && r < 64; ++r)
     for (int col = -1; col <= map.GetWidth(); ++col) (void)map.GetTile(col, r);
   map.MoveTo(3, 5);
   map.Draw(MakeSurface(16, 16), 100, 1);
-  EXPECT_GE(tiles->GetAnimCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadMapFileTest,
     ::testing::Values(
-        BadFile{"Empty", {}, 0, 2, 2}, BadFile{"HalfAHeader", Ints({3}), 0, 2, 2},
-        BadFile{"HeaderCutShort", Cut(Ints({3, 2}), 6), 0, 2, 2},
-        BadFile{"OnlyAHeaderOfNothing", Ints({0, 0}), 1, 0, 0},
-        BadFile{"ZeroColumns", Ints({0, 5}), 1, 0, 5},
-        BadFile{"ZeroColumnsManyRows", Ints({0, 0x1A000000}), 1, 0, 0x1A000000},
-        BadFile{"HalfTheCells", Cut(kCells3x2, 20), 0, 2, 2},
-        BadFile{"OneByteShort", Cut(kCells3x2, 31), 0, 2, 2},
-        BadFile{"CellsOnly", kCells3x2, 1, 3, 2},
-        BadFile{"AnimCountCutShort", kCells3x2 + Bytes{1, 0}, 0, 3, 2},
-        BadFile{"NegativeColumns", Ints({-3, 2}) + Ints({1, 2, 3, 4, 5, 6}), 0, 2, 2},
-        BadFile{"NegativeRows", Ints({3, -2}), 0, 2, 2},
-        BadFile{"ProductWrapsToSmall", Ints({65536, 65537, 1, 2, 3}), 0, 2, 2},
-        BadFile{"HugeHeader", Ints({100000, 100000, 1}), 0, 2, 2},
-        BadFile{"LargestInts", Ints({INT32_MAX, INT32_MAX}), 0, 2, 2},
-        BadFile{"AnimCountNegative", kCells3x2 + Ints({-1}), 0, 3, 2},
-        BadFile{"AnimCountHuge", kCells3x2 + Ints({1 << 30, 1, 0, 0, 0, 0, 1, 4}), 0, 3, 2},
-        BadFile{"NegativeFrameCount", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, -5}), 0, 3, 2},
-        BadFile{"FrameCountBeyondTheData", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, 1000000, 1}), 0, 3,
-                2},
-        BadFile{"GoodAnimations", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, 2, 1, 2}), 1, 3, 2}),
+        BadFile{"Empty", {}, 0, 2, 2, 1}, BadFile{"HalfAHeader", Ints({3}), 0, 2, 2, 1},
+        BadFile{"HeaderCutShort", Cut(Ints({3, 2}), 6), 0, 2, 2, 1},
+        BadFile{"OnlyAHeaderOfNothing", Ints({0, 0}), 1, 0, 0, 0},
+        BadFile{"ZeroColumns", Ints({0, 5}), 1, 0, 5, 0},
+        BadFile{"ZeroColumnsManyRows", Ints({0, 0x1A000000}), 1, 0, 0x1A000000, 0},
+        BadFile{"HalfTheCells", Cut(kCells3x2, 20), 0, 2, 2, 1},
+        BadFile{"OneByteShort", Cut(kCells3x2, 31), 0, 2, 2, 1},
+        BadFile{"CellsOnly", kCells3x2, 1, 3, 2, 0},
+        BadFile{"AnimCountCutShort", kCells3x2 + Bytes{1, 0}, 0, 2, 2, 1},
+        BadFile{"NegativeColumns", Ints({-3, 2}) + Ints({1, 2, 3, 4, 5, 6}), 0, 2, 2, 1},
+        BadFile{"NegativeRows", Ints({3, -2}), 0, 2, 2, 1},
+        BadFile{"ProductWrapsToSmall", Ints({65536, 65537, 1, 2, 3}), 0, 2, 2, 1},
+        BadFile{"HugeHeader", Ints({100000, 100000, 1}), 0, 2, 2, 1},
+        BadFile{"LargestInts", Ints({INT32_MAX, INT32_MAX}), 0, 2, 2, 1},
+        BadFile{"AnimCountNegative", kCells3x2 + Ints({-1}), 0, 2, 2, 1},
+        BadFile{"AnimCountHuge", kCells3x2 + Ints({1 << 30, 1, 0, 0, 0, 0, 1, 4}), 0, 2, 2, 1},
+        BadFile{"NegativeFrameCount", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, -5}), 0, 2, 2, 1},
+        BadFile{"FrameCountBeyondTheData", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, 1000000, 1}), 0, 2,
+                2, 1},
+        BadFile{"GoodAnimations", kCells3x2 + Ints({1, 1, 0, 0, 0, 0, 2, 1, 2}), 1, 3, 2, 1}),
     test_support::CaseName());
 
 TEST_F(MapFileTest, ReadsStreamsThatCannotSeek) {
@@ -323,6 +345,101 @@ TEST_F(MapFileTest, FailedSavesSaySoAndKeepTheOldFile) {
   EXPECT_EQ(map.Save(Path("link.map").c_str()), 1);
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.map")));
   EXPECT_EQ(ReadBack(old), Ints({2, 2, 3, 3, 3, 3, 0}));
+}
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+fs::perms Mode(const std::string& path) { return fs::status(path).permissions() & fs::perms::mask; }
+
+TEST_F(MapFileTest, SavesKeepTheOldFilesPermissions) {
+  ZarnMap map(nullptr, screen());
+  ASSERT_EQ(map.Create(1, 1, 4), 1);
+  for (const fs::perms mode :
+       {fs::perms(0600), fs::perms(0640), fs::perms(0604), fs::perms(0755), fs::perms(0666)}) {
+    const std::string old = Write(kCells3x2);
+    fs::permissions(old, mode);
+    ASSERT_EQ(map.Save(old.c_str()), 1) << std::oct << int(mode);
+    EXPECT_EQ(ReadBack(old), Ints({1, 1, 4})) << std::oct << int(mode);
+    EXPECT_EQ(Mode(old), mode) << std::oct << int(mode);
+  }
+}
+
+TEST_F(MapFileTest, SavesNeverTouchOtherFiles) {
+  // Files named as a save's temporary might be named: each stays as it is, whether the save
+  // succeeds or fails, and no file is left behind.
+  const Bytes theirs = Ints({12345});
+  const std::string old = Write(kCells3x2);
+  for (const char* suffix : {".saving", ".tmp", "~", ".new"})
+    dir_.Write(std::string("karta.map") + suffix, theirs);
+  const std::set<std::string> before = Names(Path(""));
+  ZarnMap map(nullptr, screen());
+  ASSERT_EQ(map.Create(1, 1, 4), 1);
+  ASSERT_EQ(map.Save(old.c_str()), 1);
+  FailingMap failing(nullptr, screen());
+  ASSERT_EQ(failing.Create(1, 1, 5), 1);
+  EXPECT_EQ(failing.Save(old.c_str()), 0);
+  EXPECT_EQ(ReadBack(old), Ints({1, 1, 4}));
+  EXPECT_EQ(Names(Path("")), before);
+  for (const char* suffix : {".saving", ".tmp", "~", ".new"})
+    EXPECT_EQ(ReadBack(dir_.Path(std::string("karta.map") + suffix)), theirs) << suffix;
+}
+
+TEST_F(MapFileTest, SavesNamesAsLongAsTheFileSystemTakes) {
+  const long longest = ::pathconf(Path("").c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 8);
+  const std::string name(static_cast<size_t>(longest), 'k');
+  ZarnMap map(nullptr, screen());
+  ASSERT_EQ(map.Create(1, 1, 4), 1);
+  for (int round = 0; round < 2; ++round) {  // a new file, then one replaced
+    map.Fill(round + 1);
+    ASSERT_EQ(map.Save(dir_.Path(name).c_str()), 1) << round;
+    EXPECT_EQ(ReadBack(dir_.Path(name)), Ints({1, 1, round + 1})) << round;
+  }
+  EXPECT_EQ(Names(Path("")), std::set<std::string>{name});
+}
+
+TEST_F(MapFileTest, SavesAWritableFileInAFolderThatTakesNoNewOnes) {
+  // The folder refuses new files to the saving user, but the file itself may be written: the
+  // save writes it in place.
+  const std::string folder = Path("locked");
+  fs::create_directory(folder);
+  const std::string old = dir_.Write("locked/karta.map", kCells3x2);
+  fs::permissions(old, fs::perms(0666));
+  fs::permissions(folder, fs::perms(0555));
+  int result = -1;
+  if (::geteuid() == 0) {
+    // The super-user writes anywhere: the save runs as an ordinary user in a child process,
+    // started inside the folder so that no folder above it need be open to that user.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(folder.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+      FILE* probe = std::fopen("probe", "wb");  // the folder must really refuse this user
+      if (probe) ::_exit(98);
+      ZarnMap map(nullptr, nullptr);
+      map.Create(1, 1, 4);
+      ::_exit(map.Save("karta.map"));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    result = WEXITSTATUS(status);
+  } else {
+    ZarnMap map(nullptr, screen());
+    ASSERT_EQ(map.Create(1, 1, 4), 1);
+    result = map.Save(old.c_str());
+  }
+  fs::permissions(folder, fs::perms(0755));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadBack(old), Ints({1, 1, 4}));
+  EXPECT_EQ(Mode(old), fs::perms(0666));
+  EXPECT_EQ(Names(folder), std::set<std::string>{"karta.map"});
 }
 
 }  // namespace

@@ -117,6 +117,29 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0, 0, 32, 8}, {32, 0, 64, 8}, {64, 0, 96, 8}}}),
     test_support::CaseName());
 
+TEST_F(SpriteTest, CutsBlocksUpToTheLargestInt) {
+  Bytes bmp = BlackBmp(8, 8);
+  struct Case {
+    int bw, bh, count;
+    RECT last;
+  } cases[] = {
+      {INT32_MAX / 2, 4, 2, {INT32_MAX / 2, 0, INT32_MAX - 1, 4}},
+      {INT32_MAX, 4, 1, {0, 0, INT32_MAX, 4}},
+      {4, INT32_MAX, 2, {4, 0, 8, INT32_MAX}},
+      {4, (1 << 29) + 1, 6, {4, 2 * ((1 << 29) + 1), 8, 3 * ((1 << 29) + 1)}},
+  };
+  for (const Case& c : cases) {
+    ZarnTile* tile = Keep(new ZarnTile());
+    ASSERT_EQ(
+        tile->Create(screen(), static_cast<LONG>(bmp.size()), bmp.data(), c.bw, c.bh, c.count, 1),
+        1)
+        << c.bw << " x " << c.bh;
+    const RECT* last = tile->GetBlockRect(c.count - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(SameRect(*last, c.last)) << c.bw << " x " << c.bh;
+  }
+}
+
 TEST_F(SpriteTest, CreateRefusesWhatItCannotCut) {
   Bytes bmp = BlackBmp(8, 8);
   Bytes junk(64, 0x5A);
@@ -131,6 +154,14 @@ TEST_F(SpriteTest, CreateRefusesWhatItCannotCut) {
       {"block width 0", bmp.data(), static_cast<LONG>(bmp.size()), 0, 4, 0},
       {"block height -1", bmp.data(), static_cast<LONG>(bmp.size()), 4, -1, 0},
       {"negative count", bmp.data(), static_cast<LONG>(bmp.size()), 4, 4, -2},
+      // Rectangles must fit in the coordinate range.
+      {"a row reaching past the largest int", bmp.data(), static_cast<LONG>(bmp.size()), 1 << 30, 4,
+       2},
+      {"one block past the largest int", bmp.data(), static_cast<LONG>(bmp.size()), INT32_MAX, 4,
+       2},
+      {"rows reaching past the largest int", bmp.data(), static_cast<LONG>(bmp.size()), 4, 1 << 30,
+       3},
+      {"tall blocks in a second row", bmp.data(), static_cast<LONG>(bmp.size()), 4, INT32_MAX, 3},
   };
   for (const Case& c : cases) {
     ZarnTile tile;
@@ -308,9 +339,10 @@ TEST(AnimBlockTest, SavesLittleEndianRecords) {
 
 TEST(AnimBlockTest, LoadsWhatItSaved) {
   ZarnTile source;
+  // Every field differs from every other, so that no two can trade places unseen.
   const int a[] = {1, 2, 3};
-  ASSERT_EQ(source.AddAnim(3, 1, 99, 1, a, 3), 1);
-  ASSERT_EQ(source.AddAnimRange(2, 0, 0, 0, 40, 4), 2);
+  ASSERT_EQ(source.AddAnim(3, 5, 99, 1, a, 3), 1);
+  ASSERT_EQ(source.AddAnimRange(2, 0, -6, 7, 40, 4), 2);
   FILE* f = std::tmpfile();
   ASSERT_EQ(source.SaveAnims(f), 1);
   std::rewind(f);
@@ -356,6 +388,9 @@ TEST_P(AnimBlockLoadTest, LoadsWholeBlocksOnly) {
   EXPECT_EQ(tile.LoadAnims(f), c.result);
   std::fclose(f);
   EXPECT_EQ(tile.GetAnimCount(), c.anims);
+  if (c.result == 0) {
+    EXPECT_EQ(FramesOf(tile, 0), (std::vector<int>{5, 6}));  // kept whole
+  }
   for (int v = -1; v >= -4; --v) (void)tile.GetAnimTile(v);
 }
 
@@ -368,21 +403,21 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedBlock{"Empty", Block(0, {}), 1, 0},
         DamagedBlock{"Whole", kGood, 1, 2},
         DamagedBlock{"PointerSlotIgnored", Block(1, {Record(1, 0, 0, 0, {4}, 0x7FFF1234)}), 1, 1},
-        DamagedBlock{"CountCutShort", Bytes{2, 0}, 0, 0},
-        DamagedBlock{"RecordCutShort", Cut(kGood, 30), 0, 0},
-        DamagedBlock{"FramesCutShort", Cut(kGood, 2), 0, 0},
-        DamagedBlock{"NegativeCount", Block(-1, {}), 0, 0},
-        DamagedBlock{"CountBeyondTheData", Block(1 << 30, {Record(1, 0, 0, 0, {1})}), 0, 0},
-        DamagedBlock{"NegativeFrameCount", Block(1, {Cut(Record(1, 0, 0, 0, {}), 4)}), 0, 0},
+        DamagedBlock{"CountCutShort", Bytes{2, 0}, 0, 1},
+        DamagedBlock{"RecordCutShort", Cut(kGood, 30), 0, 1},
+        DamagedBlock{"FramesCutShort", Cut(kGood, 2), 0, 1},
+        DamagedBlock{"NegativeCount", Block(-1, {}), 0, 1},
+        DamagedBlock{"CountBeyondTheData", Block(1 << 30, {Record(1, 0, 0, 0, {1})}), 0, 1},
+        DamagedBlock{"NegativeFrameCount", Block(1, {Cut(Record(1, 0, 0, 0, {}), 4)}), 0, 1},
         DamagedBlock{"HugeFrameCount",
                      [] {
                        Bytes b = Block(1, {Record(1, 0, 0, 0, {7})});
                        b[4 + 20 + 3] = 0x7F;  // frameCount 0x7F000001
                        return b;
                      }(),
-                     0, 0},
-        DamagedBlock{"NoFrames", Block(1, {Record(1, 0, 0, 0, {})}), 0, 0},
-        DamagedBlock{"DelayZero", Block(1, {Record(0, 0, 0, 0, {1})}), 0, 0},
+                     0, 1},
+        DamagedBlock{"NoFrames", Block(1, {Record(1, 0, 0, 0, {})}), 0, 1},
+        DamagedBlock{"DelayZero", Block(1, {Record(0, 0, 0, 0, {1})}), 0, 1},
         DamagedBlock{"HugePause", Block(1, {Record(1, 0x7FFFFFFF, 0, 1, {1, 2})}), 1, 1}),
     test_support::CaseName());
 
