@@ -32,6 +32,14 @@ void OnMessage(j_common_ptr info, int level) {
 
 void Silent(j_common_ptr) {}
 
+bool Deliver(DecodedPicture* out, uint8_t* rows, int width, int height, long pitch) {
+  out->width = width;
+  out->height = height;
+  out->pitch = pitch;
+  out->rows.reset(rows);
+  return true;
+}
+
 void OnProgress(j_common_ptr info) {
   auto* d = reinterpret_cast<j_decompress_ptr>(info);
   if (d->input_scan_number > kMaxScans) std::longjmp(GuardOf(info)->jump, 1);
@@ -48,12 +56,18 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedPicture* out) {
   guard.error.emit_message = OnMessage;
   guard.error.output_message = Silent;
   guard.progress.progress_monitor = OnProgress;
-  // Set after setjmp and read after a jump back: volatile, so the jump cannot lose it.
+  // Set after setjmp and read after a jump back: volatile, so the jump cannot lose them.
   uint8_t* volatile rows = nullptr;
+  volatile bool complete = false;  // every row decoded: an error after that loses nothing
+  volatile int keptWidth = 0, keptHeight = 0;
+  volatile long keptPitch = 0;
   if (setjmp(guard.jump)) {
     jpeg_destroy_decompress(&info);
-    delete[] rows;
-    return false;
+    if (!complete) {
+      delete[] rows;
+      return false;
+    }
+    return Deliver(out, rows, keptWidth, keptHeight, keptPitch);
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
@@ -91,13 +105,15 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedPicture* out) {
     JSAMPROW row = rows + static_cast<size_t>(info.output_scanline) * static_cast<size_t>(pitch);
     if (jpeg_read_scanlines(&info, &row, 1) != 1) break;  // no progress: keep what there is
   }
-  if (info.output_scanline == info.output_height) jpeg_finish_decompress(&info);
+  if (info.output_scanline == info.output_height) {
+    keptWidth = static_cast<int>(w);
+    keptHeight = static_cast<int>(h);
+    keptPitch = static_cast<long>(pitch);
+    complete = true;
+    jpeg_finish_decompress(&info);  // may still fail on what follows the picture
+  }
   jpeg_destroy_decompress(&info);
-  out->width = static_cast<int>(w);
-  out->height = static_cast<int>(h);
-  out->pitch = static_cast<long>(pitch);
-  out->rows.reset(rows);
-  return true;
+  return Deliver(out, rows, static_cast<int>(w), static_cast<int>(h), static_cast<long>(pitch));
 }
 
 }  // namespace zarn::ole

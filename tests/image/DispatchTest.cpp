@@ -155,6 +155,35 @@ TEST_F(DispatchTest, DamagedJpegsFailWithoutEndingTheProgram) {
   EXPECT_EQ(image.ReadImage(display.dd(), int(bmp.size()), bmp.data(), 1, 5), nullptr);
 }
 
+TEST_F(DispatchTest, JpegDamagedAfterItsLastRowIsDrawnWhole) {
+  // A second frame header between the scan and the end: libjpeg fails only when it finishes,
+  // after every row has been decoded, and those rows are the picture.
+  std::vector<uint32_t> rgb(16 * 8);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>(i * 0x050A0F);
+  const Bytes good = jpegfiles::Encode(16, 8, rgb, 90);
+  ASSERT_GE(good.size(), 4u);
+  size_t frame = 0;
+  while (frame + 4 < good.size() && !(good[frame] == 0xFF && good[frame + 1] == 0xC0)) ++frame;
+  ASSERT_LT(frame + 4, good.size());
+  const size_t frameLength = 2 + (size_t{good[frame + 2]} << 8 | good[frame + 3]);
+  Bytes twice(good.begin(), good.end() - 2);  // without the end marker
+  twice.insert(twice.end(), good.begin() + static_cast<long>(frame),
+               good.begin() + static_cast<long>(frame + frameLength));
+  twice.insert(twice.end(), {0xFF, 0xD9});
+  auto read = [&](const Bytes& file) {
+    IDirectDrawSurface7* s = image.ReadImage(display.dd(), int(file.size()), file.data(), 1, 0);
+    SurfacePixels p = ReadSurface(s);
+    if (s) s->Release();
+    return p;
+  };
+  const SurfacePixels expected = read(good);
+  const SurfacePixels drawn = read(twice);
+  ASSERT_EQ(expected.width, 16);
+  EXPECT_EQ(drawn.width, 16);
+  EXPECT_EQ(drawn.height, 8);
+  EXPECT_EQ(drawn.raw, expected.raw);
+}
+
 TEST_F(DispatchTest, NamedFile) {
   std::string path = dir.Write("pic.bmp", SmallBmp());
   EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), path.c_str(), 1, 0)), std::make_pair(2, 2));
