@@ -12,7 +12,9 @@ tests=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagem
        libstb-dev libsdl2-image-dev gdk-pixbuf-tests libsdl2-image-tests
        golang-golang-x-image-dev
        # blits: the libraries their benchmark compares against
-       libsdl2-gfx-dev libpixman-1-dev)
+       libsdl2-gfx-dev libpixman-1-dev
+       # sound: WAV files as a common tool writes them
+       sox)
 
 packages=("${build[@]}")
 [ "$what" = test ] && packages+=("${tests[@]}")

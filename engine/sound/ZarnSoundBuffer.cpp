@@ -77,8 +77,8 @@ struct WaveLayout {
   DWORD dataSize;       // as the image says, cut to the bytes it holds
 };
 
-// The RIFF/WAVE header: the format chunk at offset 12, any "fact" chunks, then the first other
-// chunk taken as the data. Every offset is checked against the bytes there, in 64 bits.
+// The RIFF/WAVE header: the format chunk at offset 12, then the "data" chunk after any others.
+// Every offset is checked against the bytes there, in 64 bits.
 HRESULT ParseWave(WaveSource& source, WaveLayout* layout) {
   BYTE head[20];
   if (!source.Read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
@@ -99,12 +99,16 @@ HRESULT ParseWave(WaveSource& source, WaveLayout* layout) {
   format.cbSize = 0;
   if (format.wFormatTag != WAVE_FORMAT_PCM) return E_NOTIMPL;
 
+  // Tools put other chunks before the samples ("fact", "LIST", "bext", ...): every chunk that
+  // is not "data" is skipped, with the pad byte RIFF puts after an odd size. An image that
+  // ends before a "data" chunk holds no sound.
   uint64_t at = 20 + formatSize;
   BYTE chunk[8];
   for (;;) {
     if (!source.Read(at, chunk, sizeof(chunk))) return DSERR_BADFORMAT;
-    if (std::memcmp(chunk, "fact", 4) != 0) break;
-    at += 8 + static_cast<uint64_t>(Le32(chunk + 4));
+    if (std::memcmp(chunk, "data", 4) == 0) break;
+    const uint64_t length = Le32(chunk + 4);
+    at += 8 + length + (length & 1);
   }
   layout->dataOffset = at + 8;
   const uint64_t present = source.Size() - layout->dataOffset;

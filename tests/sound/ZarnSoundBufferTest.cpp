@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "SoundTestSupport.h"
 #include "image/ZarnFile.h"
@@ -100,14 +105,141 @@ TEST_F(ZarnSoundBufferTest, WaveImagesFromMemory) {
   }
 }
 
-TEST_F(ZarnSoundBufferTest, TheFirstChunkAfterTheFormatIsTheData) {
-  WaveParts parts = RampWave(4);
-  parts.beforeData = {{"LIST", Pcm16({-1, -2, -3})}};
-  Bytes image = MakeWave(parts);
-  ZarnSoundBuffer b;
-  ASSERT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1), DS_OK);
-  ASSERT_EQ(b.Play(0), DS_OK);
-  EXPECT_EQ(Head(Heard(1), 4), (std::vector<int16_t>{-1, -2, -3, 0}));
+// A LIST chunk of INFO text items, as tools write them to say who made the file.
+Bytes InfoList(std::vector<std::pair<std::string, std::string>> items) {
+  Bytes b;
+  PutId(b, "INFO");
+  for (const auto& [id, text] : items) {
+    PutId(b, id);
+    AppendLe32(b, static_cast<uint32_t>(text.size() + 1));
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+    if ((text.size() + 1) % 2) b.push_back(0);
+  }
+  return b;
+}
+
+TEST_F(ZarnSoundBufferTest, ChunksBeforeTheDataAreSkipped) {
+  struct Case {
+    const char* name;
+    std::vector<Chunk> before;
+  } cases[] = {
+      // ffmpeg names itself in a LIST chunk between the format and the data.
+      {"ffmpeg's software name", {{"LIST", InfoList({{"ISFT", "Lavf59.27.100"}})}}},
+      {"a fact chunk, then a LIST",
+       {{"fact", {32, 0, 0, 0}}, {"LIST", InfoList({{"INAM", "ramp"}, {"ICMT", "odd"}})}}},
+      // Recorders' broadcast extension and padding chunks.
+      {"bext and JUNK", {{"bext", Bytes(602, 0x20)}, {"JUNK", Bytes(28, 0)}}},
+      {"a chunk of odd size and its pad byte", {{"cue ", Bytes(13, 0x44)}}},
+      {"an empty chunk", {{"PEAK", {}}}},
+      {"a chunk named like the data in lower case", {{"DATA", Pcm16({-1, -2, -3})}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaveParts parts = RampWave();
+    parts.beforeData = c.before;
+    const Bytes image = MakeWave(parts);
+    ZarnSoundBuffer b;
+    ASSERT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1), DS_OK);
+    ASSERT_EQ(b.Play(0), DS_OK);
+    EXPECT_EQ(Head(Heard(1), 33), [] {
+      std::vector<int16_t> v = Ramp(32);
+      v.push_back(0);
+      return v;
+    }());
+  }
+}
+
+TEST_F(ZarnSoundBufferTest, ImagesWithoutDataAreRefused) {
+  struct Case {
+    const char* name;
+    Bytes image;
+  } cases[] = {
+      {"chunks but no data",
+       [] {
+         WaveParts parts = RampWave();
+         parts.beforeData = {{"LIST", InfoList({{"ISFT", "Lavf59.27.100"}})}};
+         Bytes b = MakeWave(parts);
+         b.resize(b.size() - 8 - 64);  // the data chunk gone
+         return b;
+       }()},
+      {"a chunk running past the end",
+       [] {
+         WaveParts parts = RampWave();
+         parts.beforeData = {{"LIST", Bytes(8, 1)}};
+         Bytes b = MakeWave(parts);
+         b[40] = 0xFF;  // the LIST chunk's size now reaches past the data
+         return b;
+       }()},
+      {"only the format",
+       [] {
+         Bytes b = MakeWave(RampWave());
+         b.resize(36);
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes exact(c.image);  // exactly the image on the heap, for the sanitizer
+    ZarnSoundBuffer b;
+    EXPECT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(exact.size()), exact.data(), 1),
+              DSERR_BADFORMAT);
+    EXPECT_EQ(b.Play(0), DSERR_ALLOCATED);
+  }
+}
+
+// Output of a command, or nothing when it fails.
+Bytes CommandOutput(const std::string& command) {
+  Bytes out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  unsigned char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.insert(out.end(), buffer, buffer + n);
+  if (::pclose(pipe) != 0) out.clear();
+  return out;
+}
+
+TEST_F(ZarnSoundBufferTest, FilesWrittenBySoxPlayTheirSamples) {
+  // sox writes the files and, as raw samples, tells what they hold.
+  ASSERT_EQ(std::system("command -v sox > /dev/null"), 0)
+      << "this test needs sox (scripts/setup.sh test installs it)";
+  struct Case {
+    const char* name;
+    const char* synth;
+    int channels;
+  } cases[] = {
+      {"mono", "-c 1 -b 16 %s synth 0.02 sine 1000", 1},
+      {"stereo", "-c 2 -b 16 %s synth 0.02 sine 440 sine 3000", 2},
+      {"mono with a comment", "-c 1 -b 16 --comment zarn %s synth 0.02 square 700 vol 0.3", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = ::testing::TempDir() + "sox-" + std::to_string(c.channels) + ".wav";
+    char args[256];
+    std::snprintf(args, sizeof args, c.synth, path.c_str());
+    ASSERT_EQ(std::system(("sox -n -r 44100 " + std::string(args)).c_str()), 0);
+    const Bytes raw = CommandOutput("sox " + path + " -t raw -e signed -b 16 -L -");
+    ASSERT_FALSE(raw.empty());
+    std::vector<int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    const size_t frames = samples.size() / static_cast<size_t>(c.channels);
+
+    ZarnSoundBuffer b;
+    ASSERT_EQ(b.Load(&sound, path.c_str(), 1), DS_OK);
+    ASSERT_EQ(b.Play(0), DS_OK);
+    const std::vector<int16_t> heard = PlayFor(30);
+    ASSERT_GE(heard.size(), 2 * frames + 2);
+    for (int ch = 0; ch < 2; ++ch) {
+      std::vector<int16_t> expected, got = Head(Channel(heard, ch), frames + 1);
+      for (size_t i = 0; i < frames; ++i)
+        expected.push_back(samples[i * static_cast<size_t>(c.channels) +
+                                   (c.channels == 2 ? static_cast<size_t>(ch) : 0)]);
+      expected.push_back(0);  // and then silence
+      EXPECT_EQ(got, expected) << "channel " << ch;
+    }
+    std::remove(path.c_str());
+  }
 }
 
 TEST_F(ZarnSoundBufferTest, DamagedImagesNeverReadPastTheirEnd) {
