@@ -1,10 +1,13 @@
-// Any bytes as a map file: loaded with its animation block into a map on a small tile sheet,
-// drawn, its animations resolved, then written and read back, which must give the same map.
+// Any bytes as a map file, loaded with its animation block into a map on a small tile sheet.
+// A failed load must leave map and sheet as they were; a good one must hold exactly what the
+// bytes say (read here independently of the engine), draw, resolve its animations, and write
+// back the very bytes it was read from.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,80 @@ int32_t Read32(const uint8_t* data, size_t size, size_t at) {
   return static_cast<int32_t>(v);
 }
 
+struct Anim {
+  int32_t delay, pause, reserved, pingPong;
+  std::vector<int32_t> frames;
+  bool operator==(const Anim& o) const {
+    return delay == o.delay && pause == o.pause && reserved == o.reserved &&
+           pingPong == o.pingPong && frames == o.frames;
+  }
+};
+
+std::vector<Anim> AnimsOf(ZarnTile* sheet) {
+  std::vector<Anim> out;
+  for (int i = 0; i < sheet->GetAnimCount(); ++i) {
+    const TileAnim* a = sheet->GetAnim(i);
+    out.push_back({a->delay, a->pause, a->reserved, a->pingPong,
+                   std::vector<int32_t>(a->frames, a->frames + a->frameCount)});
+  }
+  return out;
+}
+
+// What a whole map file says, read straight from its bytes; false where the bytes end early.
+struct MapFile {
+  int32_t cols = 0, rows = 0;
+  std::vector<Anim> anims;
+  size_t end = 0;  // bytes of header, cells and animation block
+};
+
+bool Parse(const uint8_t* data, size_t size, MapFile* out) {
+  if (size < 8) return false;
+  out->cols = Read32(data, size, 0);
+  out->rows = Read32(data, size, 4);
+  if (out->cols < 0 || out->rows < 0) return false;
+  const uint64_t cells = static_cast<uint64_t>(out->cols) * static_cast<uint64_t>(out->rows);
+  if (cells > (size - 8) / 4) return false;
+  size_t at = 8 + 4 * static_cast<size_t>(cells);
+  out->end = at;
+  if (at == size) return true;  // no animation block
+  if (size - at < 4) return false;
+  const int32_t count = Read32(data, size, at);
+  at += 4;
+  if (count < 0) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (size - at < 24) return false;
+    Anim a{Read32(data, size, at),
+           Read32(data, size, at + 4),
+           Read32(data, size, at + 8),
+           Read32(data, size, at + 12),
+           {}};
+    const int32_t frames = Read32(data, size, at + 20);
+    at += 24;
+    if (frames < 0 || static_cast<uint64_t>(frames) > (size - at) / 4) return false;
+    for (int32_t k = 0; k < frames; ++k, at += 4) a.frames.push_back(Read32(data, size, at));
+    out->anims.push_back(a);
+  }
+  out->end = at;
+  return true;
+}
+
+// The bytes a save of that file writes: the same, with each record's pointer slot 0 and an
+// empty animation block where there was none.
+std::vector<uint8_t> Resaved(const uint8_t* data, const MapFile& file) {
+  std::vector<uint8_t> out(data, data + file.end);
+  const size_t cellsEnd = 8 + 4 * static_cast<size_t>(file.cols) * static_cast<size_t>(file.rows);
+  if (file.end == cellsEnd) {
+    out.insert(out.end(), 4, 0);
+    return out;
+  }
+  size_t at = cellsEnd + 4;
+  for (const Anim& a : file.anims) {
+    for (size_t i = 16; i < 20; ++i) out[at + i] = 0;
+    at += 24 + 4 * a.frames.size();
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -70,8 +147,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
+  // A map and sheet with something in them, so that a failed load can be seen to keep it.
   ZarnMap map(tiles, screen);
-  if (!map.Load(mapPath.c_str())) return 0;
+  if (map.Create(3, 2, 7) != 1) std::abort();
+  map.SetTile(2, 1, -1);
+  const std::vector<Anim> before = AnimsOf(tiles);
+  if (!map.Load(mapPath.c_str())) {
+    if (map.GetWidth() != 3 || map.GetHeight() != 2 || map.GetCellCount() != 6 ||
+        map.GetTile(0, 0) != 7 || map.GetTile(2, 1) != -1 || AnimsOf(tiles) != before)
+      std::abort();
+    return 0;
+  }
+  MapFile file;
+  if (!Parse(data, size, &file)) std::abort();  // loaded what the bytes do not hold
+  if (map.GetWidth() != file.cols || map.GetHeight() != file.rows || AnimsOf(tiles) != file.anims)
+    std::abort();
+  // Rows of zero columns hold nothing to compare, however many there are.
+  for (int r = 0; file.cols > 0 && r < file.rows; ++r)
+    for (int c = 0; c < file.cols; ++c)
+      if (map.GetTile(c, r) != Read32(data, size, 8 + 4 * (static_cast<size_t>(r) * file.cols + c)))
+        std::abort();
 
   // Draw from a position the input chooses (also outside the map), keyed and opaque.
   map.SetViewTiles(6, 5);
@@ -85,26 +180,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     map.Animate();
   }
 
-  // Written and read back, the map and its animations are the same.
+  // Written back, the bytes are those read.
   char* saved = nullptr;
   size_t savedSize = 0;
   FILE* out = open_memstream(&saved, &savedSize);
   if (!out) return 0;
   const int written = map.WriteTo(out) && tiles->SaveAnims(out);
   std::fclose(out);
-  if (!written) std::abort();
-  FILE* in = fmemopen(saved, savedSize, "rb");
-  ZarnMap copy(nullptr, screen);
-  ZarnTile anims;
-  if (!in || copy.ReadFrom(in) != 1 || anims.LoadAnims(in) != 1) std::abort();
-  std::fclose(in);
-  std::free(saved);
-  if (copy.GetWidth() != map.GetWidth() || copy.GetHeight() != map.GetHeight() ||
-      anims.GetAnimCount() != tiles->GetAnimCount())
+  const std::vector<uint8_t> expected = Resaved(data, file);
+  if (!written || savedSize != expected.size() ||
+      (savedSize && std::memcmp(saved, expected.data(), savedSize) != 0))
     std::abort();
-  // Rows of zero columns hold nothing to compare, however many there are.
-  for (int r = 0; map.GetWidth() > 0 && r < map.GetHeight(); ++r)
-    for (int c = 0; c < map.GetWidth(); ++c)
-      if (copy.GetTile(c, r) != map.GetTile(c, r)) std::abort();
+  std::free(saved);
   return 0;
 }
