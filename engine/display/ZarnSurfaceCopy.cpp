@@ -32,21 +32,36 @@ ZarnSurface::ZarnSurface(const ZarnSurface& source) : ZarnSurface() {
   }
 
   IDirectDraw7* directDraw = DirectDrawOf(screen);
-  if (!directDraw) return;
-  // Size and memory placement of the source; a lock's pitch and memory pointer, and the
-  // flip-chain roles of a display buffer, do not carry over.
+  if (!directDraw || !source.dds) return;
+  // Size, memory placement and pixel format of the source, which need not be the display's
+  // (a surface made before the display changed its mode); a lock's pitch and memory pointer,
+  // and the flip-chain roles of a display buffer, do not carry over.
+  DDSURFACEDESC2 sourceDesc;
+  std::memset(&sourceDesc, 0, sizeof(sourceDesc));
+  sourceDesc.dwSize = sizeof(sourceDesc);
+  if (source.dds->GetSurfaceDesc(&sourceDesc) != DD_OK) return;
   DDSURFACEDESC2 desc;
   std::memset(&desc, 0, sizeof(desc));
   desc.dwSize = sizeof(desc);
-  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
   desc.dwWidth = static_cast<DWORD>(width);
   desc.dwHeight = static_cast<DWORD>(height);
+  desc.ddpfPixelFormat = sourceDesc.ddpfPixelFormat;
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | (source.surfaceDesc.ddsCaps.dwCaps &
                                                   (DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY));
+  // The display's key, where the source has one, so the keyed blits find it on the copy too.
+  DDCOLORKEY key;
+  if (source.dds->GetColorKey(DDCKEY_SRCBLT, &key) == DD_OK) {
+    desc.dwFlags |= DDSD_CKSRCBLT;
+    desc.ddckCKSrcBlt = key;
+  }
   IDirectDrawSurface7* made = nullptr;
   if (directDraw->CreateSurface(&desc, &made, nullptr) != DD_OK || !made) return;
   dds = made;
   surfaceDesc = desc;
+  // The routines follow the memory the copy really has.
+  ReadPixelFormat(dds, &pixelFormat);
+  SetPixelFunctions();
 
   // The whole picture is copied, whatever part the clip rectangles leave open.
   ZarnSurface& from = const_cast<ZarnSurface&>(source);

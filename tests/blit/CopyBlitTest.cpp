@@ -642,6 +642,104 @@ TEST_F(BlitTest, PathsThatMoveRawPixelsRefuseDifferentFormats) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Surface copies
+// ---------------------------------------------------------------------------------------------
+
+// The five layouts a surface can have, whatever the display's.
+struct Layout {
+  const Format& format;
+  DDPIXELFORMAT pixels;
+};
+DDPIXELFORMAT Indexed8() {
+  DDPIXELFORMAT f = RgbFormat(8, 0, 0, 0);
+  f.dwFlags |= DDPF_PALETTEINDEXED8;
+  return f;
+}
+const Layout kLayouts[] = {
+    {kFormats[0], Indexed8()},
+    {kFormats[1], RgbFormat(16, 0x7C00, 0x03E0, 0x001F)},
+    {kFormats[2], RgbFormat(16, 0xF800, 0x07E0, 0x001F)},
+    {kFormats[3], RgbFormat(24, 0xFF0000, 0x00FF00, 0x0000FF)},
+    {kFormats[4], RgbFormat(32, 0xFF0000, 0x00FF00, 0x0000FF)},
+};
+
+// What a copy must be, whatever the display's format is now: the source's pixel format with
+// routines that fit its memory, the source's picture, and its key, on the display's keyed
+// blits as on the software ones.
+void ExpectFaithfulCopy(ZarnSurface* source, ZarnSurface* copy, const Format& f,
+                        const std::function<ZarnSurface*(int, int)>& makeDest) {
+  ASSERT_NE(copy->GetDDS(), nullptr);
+  SurfacePixelFormat sf, cf;
+  source->GetPixelFormat(&sf);
+  copy->GetPixelFormat(&cf);
+  EXPECT_TRUE(SamePixelFormat(sf, cf)) << cf.type << " for " << sf.type;
+  EXPECT_EQ(test_support::ReadPicture(copy, f.bytes), test_support::ReadPicture(source, f.bytes));
+  EXPECT_EQ(copy->GetColorKey(), source->GetColorKey());
+
+  // Keyed from the source and from the copy: the same pixels.
+  for (bool software : {false, true}) {
+    SCOPED_TRACE(software ? "BlitKeyedSoft" : "BlitKeyed");
+    ZarnSurface* fromSource = makeDest(copy->GetWidth(), copy->GetHeight());
+    ZarnSurface* fromCopy = makeDest(copy->GetWidth(), copy->GetHeight());
+    auto blit = [&](ZarnSurface* s, ZarnSurface* d) {
+      return software ? s->BlitKeyedSoft(d, 0, 0, nullptr) : s->BlitKeyed(d, 0, 0, nullptr);
+    };
+    ASSERT_EQ(blit(source, fromSource), DD_OK);
+    EXPECT_EQ(blit(copy, fromCopy), DD_OK);
+    EXPECT_EQ(test_support::ReadPicture(fromCopy, f.bytes),
+              test_support::ReadPicture(fromSource, f.bytes));
+  }
+
+  // The line routine writes pixels of the copy's own size, the whole row and no further.
+  const uint32_t colour = 0x5A5A5A5Au & f.mask;
+  ASSERT_GE(copy->Lock(), 0);
+  EXPECT_EQ(copy->HLine(0, copy->GetWidth() - 1, copy->GetHeight() - 1, colour), 0);
+  copy->Unlock();
+  for (int x = 0; x < copy->GetWidth(); ++x)
+    ASSERT_EQ(Peek(copy, x, copy->GetHeight() - 1, f.bytes), colour) << x;
+}
+
+// A surface of each layout copied while the display runs in another.
+TEST_P(BlitPerFormat, ACopyKeepsTheSourcesFormatKeyAndPicture) {
+  for (const Layout& layout : kLayouts) {
+    const Format& f = layout.format;
+    SCOPED_TRACE(f.name);
+    ZarnSurface* source = MakeIn(layout.pixels, 5, 3);
+    std::mt19937 random(31);
+    ASSERT_GE(source->Lock(), 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) Poke(source, x, y, f.bytes, (random() | 1) & f.mask & 0xFFFFFF);
+    source->Unlock();
+    const uint32_t key = Peek(source, 1, 1, f.bytes);
+    Poke(source, 3, 0, f.bytes, key);
+    ASSERT_EQ(source->SetColorKey(key), DD_OK);
+
+    surfaces_.push_back(std::make_unique<ZarnSurface>(*source));
+    ExpectFaithfulCopy(source, surfaces_.back().get(), f,
+                       [&](int w, int h) { return MakeIn(layout.pixels, w, h); });
+  }
+}
+
+// The case that was found: a surface made on a 32-bit desktop before the display opened in
+// 16 bits, copied after it did.
+TEST_F(BlitTest, ACopyMadeAfterTheDisplayChangedItsMode) {
+  format_ = kFormats[4];
+  window_ = FreshMachine(32);
+  screen_.reset(new ZarnScreen());
+  ZarnSurface* source = Make(Pattern(6, 4, 41, 0x00FF00FF));
+  Poke(source, 2, 1, 4, 0x00FF00FF);
+  ASSERT_EQ(source->SetColorKey(0x00FF00FF), DD_OK);
+  ASSERT_EQ(screen_->OpenFullScreen(window_, 640, 480, 16, 0), 0);
+  ZarnSurface* made = MakeIn(kLayouts[2].pixels, 2, 2);
+  SurfacePixelFormat now;
+  ASSERT_EQ(made->GetPixelFormat(&now)->type, 16);
+
+  surfaces_.push_back(std::make_unique<ZarnSurface>(*source));
+  ExpectFaithfulCopy(source, surfaces_.back().get(), format_,
+                     [&](int w, int h) { return MakeIn(kLayouts[4].pixels, w, h); });
+}
+
+// ---------------------------------------------------------------------------------------------
 // Missing and lost surfaces
 // ---------------------------------------------------------------------------------------------
 
