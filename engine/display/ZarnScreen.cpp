@@ -245,10 +245,7 @@ HRESULT ZarnScreen::Flip(int vsync, int stretch, int showFps) {
     hr = frontBuffer->dds->Flip(nullptr, vsync == 1 ? DDFLIP_WAIT : DDFLIP_NOVSYNC);
   } else {
     RECT target;
-    GetClientRect(window, &target);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    OffsetRect(&target, origin.x, origin.y);
+    if (!ClientAreaOnScreen(&target)) return DDERR_NOHWND;
     if (vsync == 1) WaitVBlank();
     if (stretch) {
       hr = frontBuffer->dds->Blt(&target, backBuffer->dds, nullptr, DDBLT_WAIT, nullptr);
@@ -266,6 +263,13 @@ HRESULT ZarnScreen::Flip(int vsync, int stretch, int showFps) {
   }
   if (hr == DDERR_SURFACELOST) return Restore();
   return hr;
+}
+
+bool ZarnScreen::ClientAreaOnScreen(RECT* area) const {
+  POINT origin{0, 0};
+  if (!GetClientRect(window, area) || !ClientToScreen(window, &origin)) return false;
+  OffsetRect(area, origin.x, origin.y);
+  return true;
 }
 
 HRESULT ZarnScreen::Restore() {

@@ -105,6 +105,9 @@ class ZarnScreen {
 
  private:
   bool IsOpen() const { return frontBuffer && backBuffer; }
+  // The window's client area in screen coordinates; false when the window gives none (a
+  // windowed opening without a window).
+  bool ClientAreaOnScreen(RECT* area) const;
   void DeleteBuffers();
   void FreeDisplayModes();
   void FreeDrivers();

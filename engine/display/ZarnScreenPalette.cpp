@@ -211,14 +211,10 @@ int ZarnScreen::FadeToBlack(WORD speed) {
   if (bitsPerPixel <= 8) return 0;
   const int w = backBuffer->GetWidth(), h = backBuffer->GetHeight();
   RECT visible;
-  if (fullScreen) {
+  if (fullScreen)
     visible = *frontBuffer->GetClipRect();
-  } else {
-    GetClientRect(window, &visible);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    OffsetRect(&visible, origin.x, origin.y);
-  }
+  else if (!ClientAreaOnScreen(&visible))
+    return DDERR_NOHWND;  // no window shows a picture to fade
   int hr = 0;
   ZarnSurface* picture = FadePicture(this, w, h, &hr);
   if (!picture) return hr;

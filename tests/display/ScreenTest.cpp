@@ -1,5 +1,6 @@
 // The display: opening results with injected failures, ownership of the buffers, presenting
 // with and without waiting, lost surfaces, the frame-rate count on the virtual clock.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -381,6 +382,37 @@ TEST_F(Screen, WindowedRestoreReportsAFrontThatStaysLost) {
   EXPECT_EQ(front->IsLost(), DD_OK);
   EXPECT_EQ(screen.Flip(2, 1, 0), DD_OK);
   EXPECT_EQ(zarn::testing::PresentedFrames(), 1);
+}
+
+// A windowed screen whose window shows no client area (none was given, or it is gone) has
+// nowhere to present: the windowed present and the fade to black fail and draw nothing.
+TEST_F(Screen, WindowedPresentsWithoutAWindowFail) {
+  struct Case {
+    const char* name;
+    std::function<void(ZarnScreen*)> open;
+  } const cases[] = {
+      // The mode switch of a never-opened screen opens a window without a window.
+      {"no window", [](ZarnScreen* s) { ASSERT_EQ(s->SwitchDisplayMode(320, 240, 0, 0), 0); }},
+      {"window destroyed",
+       [](ZarnScreen* s) {
+         HWND own = test_support::ShowPopup("DisplayTestGone", 320, 240);
+         ASSERT_NE(own, nullptr);
+         ASSERT_EQ(s->OpenWindowed(own, 320, 240), 0);
+         DestroyWindow(own);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long frames = zarn::testing::PresentedFrames();
+    ZarnScreen screen;
+    ASSERT_NO_FATAL_FAILURE(c.open(&screen));
+    ASSERT_FALSE(screen.IsFullScreen());
+    ASSERT_EQ(screen.Fill(0x07E0), DD_OK);
+    for (int stretch : {0, 1}) EXPECT_EQ(screen.Flip(2, stretch, 0), DDERR_NOHWND) << stretch;
+    EXPECT_EQ(screen.FadeToBlack(100), DDERR_NOHWND);
+    EXPECT_EQ(screen.Surfaces()->GetCount(), 0);  // no picture was made to fade
+    EXPECT_EQ(zarn::testing::PresentedFrames(), frames);
+  }
 }
 
 TEST_F(Screen, WaitVBlankEndsAtTheNextRefresh) {
