@@ -175,9 +175,18 @@ int MirrorBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT*
   int locked = LockBoth(source, dest);
   if (locked < 0) return locked;
   const DWORD key = source->GetColorKey();
+  // Within one surface the two rectangles may overlap: the picture is read as it was before,
+  // as the display's mirror reads it.
+  std::vector<DWORD> before;
+  if (source == dest) {
+    before.reserve(static_cast<size_t>(w) * ht);
+    for (int i = 0; i < ht; ++i)
+      for (int j = 0; j < w; ++j) before.push_back(source->GetPixel(work.left + j, work.top + i));
+  }
   for (int i = 0; i < ht; ++i) {
     for (int j = 0; j < w; ++j) {
-      DWORD v = source->GetPixel(work.left + j, work.top + i);
+      DWORD v = before.empty() ? source->GetPixel(work.left + j, work.top + i)
+                               : before[static_cast<size_t>(i) * w + j];
       if (keyed && v == key) continue;  // the whole value, all 32 bits of 32-bit pixels
       if (h)
         dest->PutPixel(x + w - 1 - j, y + i, v);

@@ -334,6 +334,40 @@ TEST_P(BlitPerFormat, MirrorsFlipInPlaceWithOrWithoutTheDisplay) {
   zarn::testing::RefuseMirrorBlits(false);
 }
 
+// A mirror onto an overlapping place of its own surface shows the picture as it was before,
+// in software as on the display.
+TEST_P(BlitPerFormat, MirrorsWithinOneSurface) {
+  Picture p = ColourOnly(Pattern(12, 6, 51));
+  const uint32_t key = p.at(4, 2);
+  p.at(1, 1) = p.at(6, 3) = key;
+  struct Kind {
+    const char* name;
+    Member blit;
+    bool horizontal, keyed;
+  } const kinds[] = {
+      {"BlitOpaqueMirrorH", &ZarnSurface::BlitOpaqueMirrorH, true, false},
+      {"BlitKeyedMirrorH", &ZarnSurface::BlitKeyedMirrorH, true, true},
+      {"BlitOpaqueMirrorV", &ZarnSurface::BlitOpaqueMirrorV, false, false},
+      {"BlitKeyedMirrorV", &ZarnSurface::BlitKeyedMirrorV, false, true},
+  };
+  const RECT r{0, 0, 8, 4};
+  for (bool refused : {false, true}) {
+    zarn::testing::RefuseMirrorBlits(refused);
+    for (const Kind& kind : kinds) {
+      for (POINT to : {POINT{2, 1}, POINT{0, 0}, POINT{-1, 2}}) {
+        SCOPED_TRACE(testing::Message() << (refused ? "software " : "display ") << kind.name
+                                        << " to " << to.x << "," << to.y);
+        ZarnSurface* s = Make(p);
+        ASSERT_EQ(s->SetColorKey(key), DD_OK);
+        EXPECT_EQ((s->*kind.blit)(s, to.x, to.y, &r), 0);
+        EXPECT_EQ(Read(s), ExpectedMirror(p, p, r, to.x, to.y, RECT{0, 0, 12, 6}, kind.horizontal,
+                                          kind.keyed, key));
+      }
+    }
+  }
+  zarn::testing::RefuseMirrorBlits(false);
+}
+
 TEST_F(BlitTest, MirrorOfAWideSourceAtTheScreenEdges) {
   Open(kRgb565);
   Picture p;
