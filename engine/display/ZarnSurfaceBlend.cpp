@@ -191,13 +191,16 @@ int Mix(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRec
     Rows j;
     j.dest = destBits + static_cast<long>(y) * dest->GetPitch() + static_cast<long>(x) * bytes;
     j.destPitch = dest->GetPitch();
-    // A shade without a key never reads the source; its pointer is only carried along.
-    const int sourceBytes = ReadsSource(rule, keyed) ? bytes : 0;
-    j.source = sourceBits + static_cast<long>(work.top) * source->GetPitch() +
-               static_cast<long>(work.left) * sourceBytes;
-    j.sourcePitch = sourceBytes ? source->GetPitch() : 0;
+    // A shade without a key needs nothing of the source, which may have another layout and
+    // size: the rows are given the destination in its place, so every load stays on memory
+    // laid out as they expect.
+    const bool readsSource = ReadsSource(rule, keyed);
+    j.source = readsSource ? sourceBits + static_cast<long>(work.top) * source->GetPitch() +
+                                 static_cast<long>(work.left) * bytes
+                           : j.dest;
+    j.sourcePitch = readsSource ? source->GetPitch() : j.destPitch;
     std::vector<uint8_t> copy;
-    if (source == dest && sourceBytes) {
+    if (source == dest && readsSource) {
       // Mixing a surface into itself: read the source as it was before.
       const size_t row = static_cast<size_t>(work.right - work.left) * bytes;
       copy.resize(row * static_cast<size_t>(work.bottom - work.top));

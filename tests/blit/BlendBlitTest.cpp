@@ -261,6 +261,35 @@ TEST_P(BlitPerFormat, MixingIntoItselfReadsThePictureAsItWas) {
   EXPECT_EQ(Read(s), want);
 }
 
+// The opaque shades only darken the destination: a source of any layout and size lends its
+// shape, and nothing of it is read, not even at the end of its memory.
+TEST_P(BlitPerFormat, OpaqueShadesReadNothingOfTheSource) {
+  const int type = format().type;
+  struct Shade {
+    const char* member;
+    WORD weight;
+  } const shades[] = {{"BlitOpaqueShade", 100}, {"BlitOpaqueShadeHalf", 0}};
+  for (const Layout& layout : kLayouts) {
+    for (const Shade& shade : shades) {
+      for (int width : {3, 9, 17}) {
+        SCOPED_TRACE(testing::Message()
+                     << shade.member << " from " << layout.format.name << ", width " << width);
+        // The source's last row, the last bytes of its memory.
+        ZarnSurface* from = MakeIn(layout.pixels, width, 2);
+        const Picture background = Pattern(width + 4, 3, 61);
+        ZarnSurface* to = Make(background);
+        const RECT lastRow{0, 1, width, 2};
+        EXPECT_EQ(Find(shade.member).call(from, to, 2, 1, &lastRow, shade.weight), 0);
+        Picture want = background;
+        const Rule rule = Find(shade.member).rule;
+        for (int x = 2; x < width + 2; ++x)
+          want.at(x, 1) = PixelRule(type, rule, 0, background.at(x, 1), shade.weight);
+        EXPECT_EQ(Read(to), want);
+      }
+    }
+  }
+}
+
 TEST_F(BlitTest, MixingReportsAFailedLockAndHoldsNoLock) {
   Open(kRgb565);
   ZarnSurface* from = Make(4, 4, 0xFFFF);

@@ -33,6 +33,35 @@ using Picture = test_support::RawPicture;
 using test_support::Peek;
 using test_support::Poke;
 
+inline DDPIXELFORMAT RgbFormat(DWORD bits, DWORD red, DWORD green, DWORD blue) {
+  DDPIXELFORMAT f{};
+  f.dwSize = sizeof(f);
+  f.dwFlags = DDPF_RGB;
+  f.dwRGBBitCount = bits;
+  f.dwRBitMask = red;
+  f.dwGBitMask = green;
+  f.dwBBitMask = blue;
+  return f;
+}
+
+// The five layouts a surface can have, whatever the display's (BlitTest::MakeIn).
+struct Layout {
+  const Format& format;
+  DDPIXELFORMAT pixels;
+};
+inline DDPIXELFORMAT Indexed8() {
+  DDPIXELFORMAT f = RgbFormat(8, 0, 0, 0);
+  f.dwFlags |= DDPF_PALETTEINDEXED8;
+  return f;
+}
+inline const Layout kLayouts[] = {
+    {kFormats[0], Indexed8()},
+    {kFormats[1], RgbFormat(16, 0x7C00, 0x03E0, 0x001F)},
+    {kFormats[2], RgbFormat(16, 0xF800, 0x07E0, 0x001F)},
+    {kFormats[3], RgbFormat(24, 0xFF0000, 0x00FF00, 0x0000FF)},
+    {kFormats[4], RgbFormat(32, 0xFF0000, 0x00FF00, 0x0000FF)},
+};
+
 // A fresh headless machine and a shown, active popup window.
 inline HWND FreshMachine(int hostFormat) {
   zarn::testing::HeadlessConfig config;

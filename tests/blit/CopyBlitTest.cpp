@@ -599,17 +599,6 @@ TEST_P(BlitPerFormat, KeyedScaledAndStretchedCopiesLeaveOutKeyPixels) {
 // Surfaces of different pixel formats
 // ---------------------------------------------------------------------------------------------
 
-DDPIXELFORMAT RgbFormat(DWORD bits, DWORD red, DWORD green, DWORD blue) {
-  DDPIXELFORMAT f{};
-  f.dwSize = sizeof(f);
-  f.dwFlags = DDPF_RGB;
-  f.dwRGBBitCount = bits;
-  f.dwRBitMask = red;
-  f.dwGBitMask = green;
-  f.dwBBitMask = blue;
-  return f;
-}
-
 // The paths that move raw pixels between two surfaces refuse surfaces whose layouts differ,
 // and draw nothing: one side's pixel size or channels would be applied to the other.
 TEST_F(BlitTest, PathsThatMoveRawPixelsRefuseDifferentFormats) {
@@ -678,24 +667,6 @@ TEST_F(BlitTest, PathsThatMoveRawPixelsRefuseDifferentFormats) {
 // ---------------------------------------------------------------------------------------------
 // Surface copies
 // ---------------------------------------------------------------------------------------------
-
-// The five layouts a surface can have, whatever the display's.
-struct Layout {
-  const Format& format;
-  DDPIXELFORMAT pixels;
-};
-DDPIXELFORMAT Indexed8() {
-  DDPIXELFORMAT f = RgbFormat(8, 0, 0, 0);
-  f.dwFlags |= DDPF_PALETTEINDEXED8;
-  return f;
-}
-const Layout kLayouts[] = {
-    {kFormats[0], Indexed8()},
-    {kFormats[1], RgbFormat(16, 0x7C00, 0x03E0, 0x001F)},
-    {kFormats[2], RgbFormat(16, 0xF800, 0x07E0, 0x001F)},
-    {kFormats[3], RgbFormat(24, 0xFF0000, 0x00FF00, 0x0000FF)},
-    {kFormats[4], RgbFormat(32, 0xFF0000, 0x00FF00, 0x0000FF)},
-};
 
 // What a copy must be, whatever the display's format is now: the source's pixel format with
 // routines that fit its memory, the source's picture, and its key, on the display's keyed
