@@ -75,6 +75,17 @@ int RecoverLost(ZarnSurface* source, ZarnSurface* dest) {
   return result;
 }
 
+// A source whose key was never set keys on 0, the key it starts with, as every software keyed
+// path compares with it: the display, which knows no key until one is set, is given that one
+// at the first keyed blit that finds none, and the blit is made again.
+template <class Blit>
+HRESULT WithSourceKey(ZarnSurface* source, bool keyed, Blit blit) {
+  HRESULT hr = blit();
+  if (keyed && hr == DDERR_NOCOLORKEY && source->SetColorKey(source->GetColorKey()) == DD_OK)
+    hr = blit();
+  return hr;
+}
+
 uint8_t* PixelAt(ZarnSurface* s, int64_t x, int64_t y, int bytes) {
   return static_cast<uint8_t*>(s->GetSurfacePointer()) + y * s->GetPitch() + x * bytes;
 }
@@ -84,8 +95,10 @@ int FastCopy(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* s
   if (!Created(source, dest)) return -1;
   RECT work = WholeOr(source, srcRect);
   if (!source->ClipBlit(dest, &x, &y, &work)) return 0;
-  HRESULT hr = dest->GetDDS()->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y),
-                                       source->GetDDS(), &work, flags);
+  HRESULT hr = WithSourceKey(source, (flags & DDBLTFAST_SRCCOLORKEY) != 0, [&] {
+    return dest->GetDDS()->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), source->GetDDS(),
+                                   &work, flags);
+  });
   if (hr == DDERR_SURFACELOST) return RecoverLost(source, dest);
   return hr;
 }
@@ -163,7 +176,8 @@ int MirrorBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT*
   fx.dwSize = sizeof(fx);
   fx.dwDDFX = h ? DDBLTFX_MIRRORLEFTRIGHT : DDBLTFX_MIRRORUPDOWN;
   DWORD flags = DDBLT_DDFX | DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0);
-  HRESULT hr = dest->GetDDS()->Blt(&to, source->GetDDS(), &work, flags, &fx);
+  HRESULT hr = WithSourceKey(
+      source, keyed, [&] { return dest->GetDDS()->Blt(&to, source->GetDDS(), &work, flags, &fx); });
   if (hr == DDERR_SURFACELOST) return RecoverLost(source, dest);
   if (hr >= 0) return hr;
 
@@ -212,7 +226,9 @@ int SizedBlit(ZarnSurface* source, ZarnSurface* dest, RECT work, const Box& to, 
   if (cut.right != to.right) work.right += moved(cut.right - to.right, false);
   RECT toRect = RectOf(cut);
   DWORD flags = DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0);
-  HRESULT hr = dest->GetDDS()->Blt(&toRect, source->GetDDS(), &work, flags, nullptr);
+  HRESULT hr = WithSourceKey(source, keyed, [&] {
+    return dest->GetDDS()->Blt(&toRect, source->GetDDS(), &work, flags, nullptr);
+  });
   if (hr == DDERR_SURFACELOST) RecoverLost(source, dest);
   return hr;
 }

@@ -181,6 +181,84 @@ TEST_P(BlitPerFormat, KeyedCopiesLeaveOutKeyPixels) {
   }
 }
 
+// Every keyed path keys a source whose key was never set on 0, the key it starts with: it
+// draws what it draws once the key 0 is set, and with that key black pixels stay out.
+TEST_P(BlitPerFormat, AKeyNeverSetIsZeroOnEveryKeyedPath) {
+  using Blit = std::function<int(ZarnSurface*, ZarnSurface*)>;
+  struct Path {
+    const char* name;
+    Blit blit;
+    bool refuseMirror = false;
+    bool mixes = false;  // leaves 8-bit destinations alone
+  };
+  auto rotated = [](ZarnSurface* s, ZarnSurface* d) {
+    RECT r{0, 0, 6, 5};
+    return s->BlitKeyedRotated(d, 5, 4, &r, 0.3, 1.0);
+  };
+  const Path paths[] = {
+      {"BlitKeyed", [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyed(d, 1, 1, nullptr); }},
+      {"BlitKeyedSoft",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedSoft(d, 1, 1, nullptr); }},
+      {"BlitKeyedScaled",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedScaled(d, 1, 1, nullptr, 1.5f); }},
+      {"BlitKeyedStretched",
+       [](ZarnSurface* s, ZarnSurface* d) {
+         return s->BlitKeyedStretched(d, 0, 1, nullptr, 9, 6);
+       }},
+      {"BlitMasked without a mask",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitMasked(d, 1, 1, nullptr); }},
+      {"BlitKeyedMirrorH",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedMirrorH(d, 1, 1, nullptr); }},
+      {"BlitKeyedMirrorV",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedMirrorV(d, 1, 1, nullptr); }},
+      {"BlitKeyedMirrorH in software",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedMirrorH(d, 1, 1, nullptr); }, true},
+      {"BlitKeyedMirrorV in software",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedMirrorV(d, 1, 1, nullptr); }, true},
+      {"BlitKeyedRotated", rotated},
+      {"BlitKeyedHalf",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedHalf(d, 1, 1, nullptr); }, false,
+       true},
+      {"BlitKeyedBlend",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedBlend(d, 1, 1, nullptr, 90); },
+       false, true},
+      {"BlitKeyedShade",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedShade(d, 1, 1, nullptr, 90); },
+       false, true},
+      {"BlitKeyedShadeHalf",
+       [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedShadeHalf(d, 1, 1, nullptr); },
+       false, true},
+  };
+  // Black pixels in every row and column, all 32 bits 0.
+  Picture p = ColourOnly(Pattern(6, 5, 71));
+  for (int i = 0; i < 6 * 5; i += 4) p.pixels[static_cast<size_t>(i)] = 0;
+  const Picture background = Pattern(10, 8, 72);
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    zarn::testing::RefuseMirrorBlits(path.refuseMirror);
+    auto draw = [&](const uint32_t* key, int* result) {
+      ZarnSurface* source = Make(p);
+      if (key) {
+        EXPECT_EQ(source->SetColorKey(*key), DD_OK);
+      }
+      ZarnSurface* dest = Make(background);
+      *result = path.blit(source, dest);
+      return Read(dest);
+    };
+    const uint32_t zero = 0, none = 0x0BADCAFE & format().mask & 0xFFFFFF;
+    int neverSet = 0, setToZero = 0, noPixel = 0;
+    const Picture got = draw(nullptr, &neverSet);
+    EXPECT_EQ(got, draw(&zero, &setToZero));
+    EXPECT_EQ(neverSet, setToZero);
+    EXPECT_GE(neverSet, 0);
+    // The key takes effect: with a key no pixel has, more is drawn.
+    if (!(path.mixes && format().type == 8)) {
+      EXPECT_NE(got, draw(&none, &noPixel));
+    }
+  }
+  zarn::testing::RefuseMirrorBlits(false);
+}
+
 // The display's copies and the software copies give the same pixels wherever they land (the
 // pictures' fourth bytes are 0, which the software copy writes).
 TEST_P(BlitPerFormat, DisplayAndSoftwareCopiesAgree) {
