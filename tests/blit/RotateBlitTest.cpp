@@ -165,23 +165,28 @@ TEST_F(BlitRotated, NeverReadsOrWritesOutside) {
     ASSERT_EQ(source->SetColorKey(sheet.at(10, 10)), DD_OK);
     ZarnSurface* dest = Make(background);
     dest->SetClipRect(&clip);
-    for (const Fixed& c : cases) {
-      SCOPED_TRACE(testing::Message()
-                   << "angle " << c.angle << " scale " << c.scale << " at " << c.cx << "," << c.cy);
-      Paint(dest, [&](int x, int y) { return background.at(x, y); });
-      RECT r{3, 2, 37, 17};
-      source->BlitKeyedRotated(dest, c.cx, c.cy, &r, c.angle, c.scale);
-      r = RECT{3, 2, 37, 17};
-      EXPECT_EQ(source->BlitOpaqueRotated(dest, c.cx, c.cy, &r, c.angle, c.scale), 1);
-      const Picture got = Read(dest);
-      for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) {
-          const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
-          if (!inside) {
-            ASSERT_EQ(got.at(x, y), background.at(x, y)) << x << "," << y;
+    // Each blit on its own background: one drawn over the other would hide what the first
+    // drew.
+    for (bool keyed : {true, false}) {
+      for (const Fixed& c : cases) {
+        SCOPED_TRACE(testing::Message() << (keyed ? "keyed" : "opaque") << " angle " << c.angle
+                                        << " scale " << c.scale << " at " << c.cx << "," << c.cy);
+        Paint(dest, [&](int x, int y) { return background.at(x, y); });
+        RECT r{3, 2, 37, 17};
+        EXPECT_EQ(keyed ? source->BlitKeyedRotated(dest, c.cx, c.cy, &r, c.angle, c.scale)
+                        : source->BlitOpaqueRotated(dest, c.cx, c.cy, &r, c.angle, c.scale),
+                  1);
+        const Picture got = Read(dest);
+        for (int y = 0; y < 48; ++y)
+          for (int x = 0; x < 64; ++x) {
+            const bool inside =
+                x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+            if (!inside) {
+              ASSERT_EQ(got.at(x, y), background.at(x, y)) << x << "," << y;
+            }
+            ASSERT_NE(got.at(x, y) & 0xFFFFFF, marker) << x << "," << y;
           }
-          ASSERT_NE(got.at(x, y) & 0xFFFFFF, marker) << x << "," << y;
-        }
+      }
     }
     TearDown();
   }
