@@ -5,7 +5,7 @@ set -euo pipefail
 what=${1:-test}
 
 build=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libfreetype-dev
-       libfontconfig-dev fonts-dejavu-core)
+       libfontconfig-dev fonts-dejavu-core libspeexdsp-dev)
 tests=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick
        clang libclang-rt-14-dev
        # pictures: independent decoders and the sample files their packages ship

@@ -19,41 +19,61 @@ inline int32_t SampleAt(const uint8_t* p) {
   }
 }
 
-// Linear interpolation between neighbouring frames; exact when the rates match.
+// At the output rate every frame is copied as it is.
 template <int kBits, int kChannels>
-bool MixFrames(const uint8_t* data, uint32_t frames, uint64_t* phase, uint64_t step, bool looping,
-               int32_t gainLeft, int32_t gainRight, int32_t* acc, int n) {
+bool CopyFrames(const uint8_t* data, uint32_t frames, uint64_t* phase, bool looping,
+                int32_t gainLeft, int32_t gainRight, int32_t* acc, int n) {
   constexpr int kBytes = kBits / 8;
   constexpr int kAlign = kBytes * kChannels;
-  const uint64_t end = static_cast<uint64_t>(frames) << 32;
-  uint64_t ph = *phase;
+  uint64_t index = *phase / kOutputRate;
+  const uint64_t fraction = *phase % kOutputRate;
   for (int i = 0; i < n; ++i) {
-    if (ph >= end) {
+    if (index >= frames) {
       if (!looping) return false;
-      ph %= end;
+      index %= frames;
     }
-    uint32_t index = static_cast<uint32_t>(ph >> 32);
-    uint32_t next = index + 1 < frames ? index + 1 : (looping ? 0 : index);
-    int32_t frac = static_cast<int32_t>((ph >> 17) & 0x7FFF);
     const uint8_t* a = data + static_cast<size_t>(index) * kAlign;
-    const uint8_t* b = data + static_cast<size_t>(next) * kAlign;
-    int32_t l0 = SampleAt<kBits>(a), l1 = SampleAt<kBits>(b);
-    int32_t left = l0 + (((l1 - l0) * frac) >> 15);
-    int32_t right = left;
-    if constexpr (kChannels == 2) {
-      int32_t r0 = SampleAt<kBits>(a + kBytes), r1 = SampleAt<kBits>(b + kBytes);
-      right = r0 + (((r1 - r0) * frac) >> 15);
-    }
+    int32_t left = SampleAt<kBits>(a);
+    int32_t right = kChannels == 2 ? SampleAt<kBits>(a + kBytes) : left;
     acc[2 * i] += (left * gainLeft) >> 15;
     acc[2 * i + 1] += (right * gainRight) >> 15;
-    ph += step;
+    ++index;
   }
-  if (ph >= end) {
+  if (index >= frames) {
     if (!looping) return false;
-    ph %= end;
+    index %= frames;
   }
-  *phase = ph;
+  *phase = index * kOutputRate + fraction;
   return true;
+}
+
+template <int kBits>
+void ToFloat(const uint8_t* data, size_t samples, float* out) {
+  constexpr int kBytes = kBits / 8;
+  for (size_t i = 0; i < samples; ++i)
+    out[i] = static_cast<float>(SampleAt<kBits>(data + i * kBytes));
+}
+
+// A converted sample, rounded; held within twice the 16-bit range, where a filter's overshoot
+// ends, so that a gain cannot overflow.
+inline int32_t Rounded(float v) {
+  v = std::clamp(v, -65536.0f, 65535.0f);
+  return static_cast<int32_t>(v >= 0 ? v + 0.5f : v - 0.5f);
+}
+
+// Input frames the resampler is given at once: enough for a pass at the highest frequency.
+constexpr uint32_t kMaxFeed = 1536;
+// Output frames a restart may run through to put the sound before the play position into the
+// filter exactly; longer ones start a fraction of a frame off.
+constexpr uint64_t kMaxPrime = 8192;
+
+uint64_t Gcd(uint64_t a, uint64_t b) {
+  while (b) {
+    uint64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
 }
 
 bool Finite(D3DVALUE v) { return std::isfinite(v); }
@@ -213,19 +233,26 @@ HRESULT Buffer::QueryInterface(REFIID riid, void** out) {
 }
 
 DWORD Buffer::PlayBytes() const {
-  uint32_t index = static_cast<uint32_t>(phase_ >> 32);
+  uint64_t index = phase_ / kOutputRate;
   if (index >= frames_) index = 0;
-  return index * format_.nBlockAlign;
+  return static_cast<DWORD>(index) * format_.nBlockAlign;
+}
+
+DWORD Buffer::WriteBytes() const {
+  if (!Resampled() || !resampler_) return PlayBytes();
+  int64_t index = feed_ % static_cast<int64_t>(frames_);
+  if (index < 0) index += frames_;
+  return static_cast<DWORD>(index) * format_.nBlockAlign;
 }
 
 HRESULT Buffer::GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) {
   if (!playCursor && !writeCursor) return DSERR_INVALIDPARAM;
   if (FaultHit("GetCurrentPosition")) return DSERR_GENERIC;
   AudioLock lock;
-  // The mixer takes nothing ahead of what it plays, so both cursors stand together.
-  DWORD at = PlayBytes();
-  if (playCursor) *playCursor = at;
-  if (writeCursor) *writeCursor = at;
+  // The write cursor stands where the mixer has read to: a resampled voice reads ahead of
+  // what it plays by the filter's reach, one at the output rate takes nothing ahead.
+  if (playCursor) *playCursor = PlayBytes();
+  if (writeCursor) *writeCursor = WriteBytes();
   return DS_OK;
 }
 
@@ -333,8 +360,9 @@ HRESULT Buffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
   if (device_->level() == 0) return DSERR_PRIOLEVELNEEDED;
   if (FaultHit("Play")) return DSERR_GENERIC;
   AudioLock lock;
-  playing_ = true;
   looping_ = (flags & DSBPLAY_LOOPING) != 0;
+  if (!EnsureResampler()) return DSERR_OUTOFMEMORY;
+  playing_ = true;
   Mixer::Get().Start(this);
   return DS_OK;
 }
@@ -343,7 +371,10 @@ HRESULT Buffer::SetCurrentPosition(DWORD position) {
   if (position >= memory_->bytes.size()) return DSERR_INVALIDPARAM;
   if (FaultHit("SetCurrentPosition")) return DSERR_GENERIC;
   AudioLock lock;
-  phase_ = static_cast<uint64_t>(position / format_.nBlockAlign) << 32;
+  // A jump: the filter's history belongs to the old place.
+  phase_ = static_cast<uint64_t>(position / format_.nBlockAlign) * kOutputRate;
+  feed_ = static_cast<int64_t>(position / format_.nBlockAlign);
+  if (resampler_) resampler_->Reset();
   return DS_OK;
 }
 
@@ -380,7 +411,19 @@ HRESULT Buffer::SetFrequency(DWORD frequency) {
   if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
   if (FaultHit("SetFrequency")) return DSERR_GENERIC;
   AudioLock lock;
+  const DWORD old = frequency_;
+  const bool wasResampled = Resampled();
   frequency_ = frequency;
+  if (!Resampled()) return DS_OK;
+  if (resampler_ && !resampler_->SetRate(frequency)) resampler_.reset();
+  if (!resampler_) {
+    if (!EnsureResampler()) {
+      frequency_ = old;
+      return DSERR_OUTOFMEMORY;
+    }
+  } else if (!wasResampled) {
+    RestartResampler();  // what it held is from before the copied stretch
+  }
   return DS_OK;
 }
 
@@ -398,6 +441,100 @@ HRESULT Buffer::Restore() {
   return DS_OK;
 }
 
+bool Buffer::EnsureResampler() {
+  if (!Resampled() || resampler_) return true;
+  resampler_ = Resampler::Make(format_.nChannels, frequency_);
+  if (!resampler_) return false;
+  RestartResampler();
+  return true;
+}
+
+void Buffer::RestartResampler() {
+  resampler_->Reset();
+  feed_ = static_cast<int64_t>(phase_ / kOutputRate);
+  if (phase_ != 0) Prime();
+}
+
+// Starts the filter some frames before the play position and runs it up to there, so that
+// it holds the sound that led up to it. The start is a whole frame that the output reaches
+// exactly: `back` input frames take `skip` output frames.
+void Buffer::Prime() {
+  const uint64_t f = frequency_, g = Gcd(f, kOutputRate);
+  const uint64_t inStep = f / g, outStep = kOutputRate / g;
+  const uint64_t reach = resampler_->Lookahead();
+  const uint64_t steps = (reach + inStep - 1) / inStep;
+  uint64_t back = steps * inStep, skip = steps * outStep;
+  if (skip > kMaxPrime) {
+    back = reach;
+    skip = (reach * kOutputRate + f / 2) / f;
+  }
+  feed_ -= static_cast<int64_t>(back);
+  float scratch[kMixChunk * 2];
+  while (skip > 0) {
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(skip, kMixChunk));
+    uint32_t made = Resample(scratch, n);
+    if (made == 0) break;
+    skip -= made;
+  }
+}
+
+void Buffer::Gather(int64_t from, uint32_t count, float* out) const {
+  const int channels = format_.nChannels;
+  const int64_t frames = frames_;
+  const uint8_t* data = memory_->bytes.data();
+  while (count > 0) {
+    int64_t at = from;
+    if (looping_) {
+      at %= frames;
+      if (at < 0) at += frames;
+    }
+    uint32_t run;
+    if (at < 0 || at >= frames) {
+      run = at < 0 ? static_cast<uint32_t>(std::min<int64_t>(count, -at)) : count;
+      std::fill(out, out + static_cast<size_t>(run) * channels, 0.0f);
+    } else {
+      run = static_cast<uint32_t>(std::min<int64_t>(count, frames - at));
+      const uint8_t* p = data + static_cast<size_t>(at) * format_.nBlockAlign;
+      if (format_.wBitsPerSample == 8) {
+        ToFloat<8>(p, static_cast<size_t>(run) * channels, out);
+      } else {
+        ToFloat<16>(p, static_cast<size_t>(run) * channels, out);
+      }
+    }
+    out += static_cast<size_t>(run) * channels;
+    from += run;
+    count -= run;
+  }
+}
+
+uint32_t Buffer::Resample(float* out, uint32_t frames) {
+  const int channels = format_.nChannels;
+  float in[kMaxFeed * 2];
+  uint32_t made = 0;
+  while (made < frames) {
+    // Enough input for the frames still wanted and the filter's reach beyond them.
+    uint64_t need =
+        (static_cast<uint64_t>(frames - made) * frequency_ + kOutputRate - 1) / kOutputRate +
+        resampler_->Lookahead() + 2;
+    uint32_t taken = static_cast<uint32_t>(std::min<uint64_t>(need, kMaxFeed));
+    uint32_t put = frames - made;
+    Gather(feed_, taken, in);
+    resampler_->Process(in, &taken, out + static_cast<size_t>(made) * channels, &put);
+    feed_ += taken;
+    if (looping_) feed_ %= static_cast<int64_t>(frames_);
+    made += put;
+    if (taken == 0 && put == 0) break;
+  }
+  return made;
+}
+
+void Buffer::Rewind() {
+  playing_ = false;
+  phase_ = 0;
+  feed_ = 0;
+  if (resampler_) resampler_->Reset();
+}
+
 bool Buffer::Mix(int32_t* acc, int frames, const Listener3D& listener) {
   int32_t left = gainLeft_, right = gainRight_;
   if (flags_ & DSBCAPS_CTRL3D) {
@@ -407,24 +544,44 @@ bool Buffer::Mix(int32_t* acc, int frames, const Listener3D& listener) {
     left = ToQ15(v * l);
     right = ToQ15(v * r);
   }
-  const uint64_t step = (static_cast<uint64_t>(frequency_) << 32) / kOutputRate;
   const uint8_t* data = memory_->bytes.data();
-  bool more = false;
   const bool stereo = format_.nChannels == 2;
-  if (format_.wBitsPerSample == 8) {
-    more = stereo
-               ? MixFrames<8, 2>(data, frames_, &phase_, step, looping_, left, right, acc, frames)
-               : MixFrames<8, 1>(data, frames_, &phase_, step, looping_, left, right, acc, frames);
+  bool more = true;
+  if (!Resampled()) {
+    if (format_.wBitsPerSample == 8) {
+      more = stereo ? CopyFrames<8, 2>(data, frames_, &phase_, looping_, left, right, acc, frames)
+                    : CopyFrames<8, 1>(data, frames_, &phase_, looping_, left, right, acc, frames);
+    } else {
+      more = stereo ? CopyFrames<16, 2>(data, frames_, &phase_, looping_, left, right, acc, frames)
+                    : CopyFrames<16, 1>(data, frames_, &phase_, looping_, left, right, acc, frames);
+    }
+    feed_ = static_cast<int64_t>(phase_ / kOutputRate);
+  } else if (resampler_) {
+    // A one-shot lasts exactly its frames at its frequency: the last output frame is the
+    // last one that starts inside the data.
+    const uint64_t end = static_cast<uint64_t>(frames_) * kOutputRate;
+    uint32_t want = static_cast<uint32_t>(frames);
+    if (!looping_)
+      want = static_cast<uint32_t>(
+          std::min<uint64_t>(want, (end - phase_ + frequency_ - 1) / frequency_));
+    float out[kMixChunk * 2];
+    const uint32_t made = Resample(out, want);
+    for (uint32_t i = 0; i < made; ++i) {
+      int32_t l = Rounded(out[stereo ? 2 * i : i]);
+      int32_t r = stereo ? Rounded(out[2 * i + 1]) : l;
+      acc[2 * i] += (l * left) >> 15;
+      acc[2 * i + 1] += (r * right) >> 15;
+    }
+    phase_ += static_cast<uint64_t>(made) * frequency_;
+    if (looping_) {
+      phase_ %= end;
+    } else if (phase_ >= end) {
+      more = false;
+    }
   } else {
-    more = stereo
-               ? MixFrames<16, 2>(data, frames_, &phase_, step, looping_, left, right, acc, frames)
-               : MixFrames<16, 1>(data, frames_, &phase_, step, looping_, left, right, acc, frames);
+    more = false;  // no memory for its resampler: the voice ends rather than hang silent
   }
-  if (!more) {
-    // A one-shot play ends at the start again, as a new play expects.
-    playing_ = false;
-    phase_ = 0;
-  }
+  if (!more) Rewind();  // a one-shot play ends at the start again, as a new play expects
   return more;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "dsound/resampler.h"
 #include "host/host.h"
 #include "platform/dsound.h"
 #include "platform/refcounted.h"
@@ -15,6 +16,8 @@ namespace zarn::dsound {
 constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
 constexpr int32_t kUnityGain = 32768;  // Q15
+// Frames mixed per pass, so the sum fits on the stack of the audio thread.
+constexpr int kMixChunk = 512;
 
 // Holds the host's audio lock for a scope, so the audio thread never sees half a change.
 class AudioLock {
@@ -103,6 +106,8 @@ class Buffer final : public zarn::RefCounted<IDirectSoundBuffer> {
 
   // Mixes into interleaved stereo; false when a one-shot play has reached the end.
   bool Mix(int32_t* acc, int frames, const Listener3D& listener);
+  // Resampled from the voice's frequency, or copied when that is the output rate.
+  bool Resampled() const { return frequency_ != static_cast<DWORD>(kOutputRate); }
 
   DWORD flags() const { return flags_; }
   Device* device() const { return device_; }
@@ -111,6 +116,18 @@ class Buffer final : public zarn::RefCounted<IDirectSoundBuffer> {
   ~Buffer() override;
   void UpdateGains();
   DWORD PlayBytes() const;
+  DWORD WriteBytes() const;
+  // The resampler, made when the voice first needs it; false when memory runs out.
+  bool EnsureResampler();
+  // Starts the resampler at the play position: from silence at the start, else with the
+  // sound before the position in its history.
+  void RestartResampler();
+  void Prime();
+  // Frames converted from `feed_` on; fewer only when the filter takes no more.
+  uint32_t Resample(float* out, uint32_t frames);
+  // Frames from `from` on as floats: a loop wraps, a one-shot reads silence outside its data.
+  void Gather(int64_t from, uint32_t count, float* out) const;
+  void Rewind();  // back to the start, the resampler from silence
 
   Device* device_;
   DWORD flags_;
@@ -123,7 +140,11 @@ class Buffer final : public zarn::RefCounted<IDirectSoundBuffer> {
   bool playing_ = false;
   bool looping_ = false;
   bool lost_ = false;
-  uint64_t phase_ = 0;  // frames, 32.32 fixed point
+  // The play position in frames, in units of 1/kOutputRate frame, so that any frequency
+  // steps it exactly.
+  uint64_t phase_ = 0;
+  int64_t feed_ = 0;  // the next frame the resampler reads (ahead of the play position)
+  std::unique_ptr<Resampler> resampler_;
   int32_t gainLeft_ = kUnityGain;
   int32_t gainRight_ = kUnityGain;
 };

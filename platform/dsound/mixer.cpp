@@ -10,8 +10,6 @@
 namespace zarn::dsound {
 namespace {
 
-// Frames mixed per pass, so the sum fits on the stack.
-constexpr int kChunk = 512;
 constexpr double kPi = 3.14159265358979323846;
 
 void ResetMixer() { Mixer::Get().Reset(); }
@@ -155,9 +153,9 @@ void Mixer::Render(int16_t* out, int frames) {
   int64_t masterLeft = master_ & 0xFFFFu, masterRight = master_ >> 16;
   if (masterLeft == 0xFFFF) masterLeft = 0x10000;
   if (masterRight == 0xFFFF) masterRight = 0x10000;
-  int32_t acc[kChunk * 2];
+  int32_t acc[kMixChunk * 2];
   while (frames > 0) {
-    int n = std::min(frames, kChunk);
+    int n = std::min(frames, kMixChunk);
     std::fill(acc, acc + n * 2, 0);
     for (size_t i = 0; i < playing_.size();) {
       Buffer* b = playing_[i];

@@ -5,57 +5,12 @@
 
 #include <cmath>
 
-#include "SoundTestSupport.h"
-#include "platform/dsound.h"
+#include "MixerFixture.h"
 #include "platform/mmsystem.h"
 
 namespace {
 
 using namespace soundtest;
-
-constexpr DWORD kAllControls = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
-
-WAVEFORMATEX Format(WORD channels, WORD bits, DWORD rate = 44100) {
-  WORD align = static_cast<WORD>(channels * bits / 8);
-  return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
-}
-
-class MixerTest : public SoundTest {
- protected:
-  void SetUp() override {
-    SoundTest::SetUp();
-    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
-    ASSERT_EQ(ds->SetCooperativeLevel(window, DSSCL_NORMAL), DS_OK);
-    zarn::testing::TakeAudio();
-  }
-  void TearDown() override {
-    for (IUnknown* u : owned) u->Release();
-    if (ds) ds->Release();
-  }
-
-  IDirectSoundBuffer* MakeBuffer(const WAVEFORMATEX& format, const Bytes& data,
-                                 DWORD flags = kAllControls) {
-    WAVEFORMATEX f = format;
-    DSBUFFERDESC desc{sizeof(DSBUFFERDESC), flags, static_cast<DWORD>(data.size()), 0, &f};
-    IDirectSoundBuffer* b = nullptr;
-    EXPECT_EQ(ds->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
-    if (!b) return nullptr;
-    owned.push_back(b);
-    Write(b, 0, data);
-    return b;
-  }
-  static void Write(IDirectSoundBuffer* b, DWORD offset, const Bytes& data) {
-    void *p1 = nullptr, *p2 = nullptr;
-    DWORD n1 = 0, n2 = 0;
-    ASSERT_EQ(b->Lock(offset, static_cast<DWORD>(data.size()), &p1, &n1, &p2, &n2, 0), DS_OK);
-    std::memcpy(p1, data.data(), n1);
-    if (n2) std::memcpy(p2, data.data() + n1, n2);
-    ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
-  }
-
-  IDirectSound* ds = nullptr;
-  std::vector<IUnknown*> owned;
-};
 
 struct FormatCase {
   const char* name;
@@ -127,25 +82,42 @@ TEST_F(MixerTest, VolumeAndPanScaleEachChannel) {
   }
 }
 
-TEST_F(MixerTest, FrequencyResamplesToTheDeviceRate) {
-  const Bytes ramp = Pcm16(Ramp(64, 100));
+// A one-shot play lasts its frames at its frequency, to the output frame, and ends stopped
+// at its start; how it sounds is for the resampling tests.
+TEST_F(MixerTest, FrequencySetsHowLongASoundLasts) {
+  const Bytes ramp = Pcm16(Ramp(64, 100, 100));
+  struct Case {
+    DWORD frequency;
+    size_t frames;
+  } cases[] = {
+      {44100, 64},
+      {88200, 32},
+      {22050, 128},
+      {11025, 256},
+      {30000, 95},             // 94.08 frames
+      {DSBFREQUENCY_MAX, 29},  // 28.2
+  };
   IDirectSoundBuffer* b = MakeBuffer(Format(1, 16), ramp);
-  // Twice the rate takes every other sample.
-  ASSERT_EQ(b->SetFrequency(88200), DS_OK);
-  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
-  std::vector<int16_t> left = Channel(PlayFor(1), 0);
-  EXPECT_EQ(Head(left, 4), (std::vector<int16_t>{0, 200, 400, 600}));
-  EXPECT_EQ(left[32], 0) << "64 samples at twice the rate last 32 frames";
-  // Half the rate lands between samples every other frame.
-  ASSERT_EQ(b->SetFrequency(22050), DS_OK);
-  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
-  left = Channel(PlayFor(2), 0);
-  EXPECT_EQ(Head(left, 5), (std::vector<int16_t>{0, 50, 100, 150, 200}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frequency);
+    ASSERT_EQ(b->SetFrequency(c.frequency), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    std::vector<int16_t> left = Channel(PlayFor(10), 0);
+    ASSERT_GT(left.size(), c.frames + 10);
+    EXPECT_NE(left[c.frames - 1], 0);
+    EXPECT_TRUE(Silent(std::vector<int16_t>(left.begin() + c.frames, left.end())));
+    DWORD status = 9, play = 9, write = 9;
+    ASSERT_EQ(b->GetStatus(&status), DS_OK);
+    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(b->GetCurrentPosition(&play, &write), DS_OK);
+    EXPECT_EQ(play, 0u);
+  }
   DWORD frequency = 0;
   ASSERT_EQ(b->SetFrequency(DSBFREQUENCY_ORIGINAL), DS_OK);
   ASSERT_EQ(b->GetFrequency(&frequency), DS_OK);
   EXPECT_EQ(frequency, 44100u);
   EXPECT_EQ(b->SetFrequency(99), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->SetFrequency(DSBFREQUENCY_MAX + 1), DSERR_INVALIDPARAM);
 }
 
 TEST_F(MixerTest, VoicesSumAndSaturate) {
@@ -257,15 +229,16 @@ TEST_F(MixerTest, CreateSoundBufferRefusesWhatItCannotPlay) {
     WAVEFORMATEX f = c.format;
     DSBUFFERDESC desc{sizeof(DSBUFFERDESC), 0, c.bytes, 0, &f};
     IDirectSoundBuffer* b = nullptr;
-    EXPECT_EQ(ds->CreateSoundBuffer(&desc, &b, nullptr), c.expected);
+    const HRESULT hr = ds->CreateSoundBuffer(&desc, &b, nullptr);
+    EXPECT_EQ(hr, c.expected);
+    EXPECT_EQ(FAILED(hr), c.expected != DS_OK) << "a refusal reads as a failure";
     EXPECT_EQ(b != nullptr, c.expected == DS_OK);
     if (b) b->Release();
   }
   DSBUFFERDESC wrongSize{sizeof(DSBUFFERDESC) - 4, 0, 100, 0, nullptr};
   IDirectSoundBuffer* b = nullptr;
   EXPECT_EQ(ds->CreateSoundBuffer(&wrongSize, &b, nullptr), DSERR_INVALIDPARAM);
-  EXPECT_TRUE(FAILED(DSERR_BADFORMAT) && FAILED(DSERR_NODRIVER) && FAILED(DSERR_ALLOCATED) &&
-              FAILED(DSERR_UNINITIALIZED) && FAILED(DSERR_CONTROLUNAVAIL));
+  EXPECT_EQ(b, nullptr);
 }
 
 TEST_F(MixerTest, ControlsNeedTheirCapabilityAndPlayNeedsACooperativeLevel) {

@@ -586,13 +586,15 @@ TEST_F(VoicesTest, PlayWithSettingsReachesTheOutputAndStaysWithTheVoice) {
   ZarnSoundBuffer b;
   ASSERT_EQ(Load(b, 1), DS_OK);
   ASSERT_EQ(b.PlayWithSettings(0, DSBPAN_RIGHT, 0, 88200), DS_OK);
-  std::vector<int16_t> out = PlayFor(1);
-  EXPECT_EQ(Head(Channel(out, 1), 3), (std::vector<int16_t>{0, 200, 400}));
-  EXPECT_EQ(Head(Channel(out, 0), 3), (std::vector<int16_t>{0, 0, 0}));
+  // Twice the rate: the 64 samples last 32 frames, all of them on the right.
+  auto heardAtTwiceTheRate = [](const std::vector<int16_t>& out) {
+    std::vector<int16_t> right = Channel(out, 1);
+    return right.size() > 40 && right[31] != 0 && Silent(Channel(out, 0)) &&
+           Silent(std::vector<int16_t>(right.begin() + 32, right.end()));
+  };
+  EXPECT_TRUE(heardAtTwiceTheRate(PlayFor(1)));
   ASSERT_EQ(b.Play(0), DS_OK);
-  out = PlayFor(1);
-  EXPECT_EQ(Channel(out, 1)[1], 200);
-  EXPECT_EQ(Channel(out, 0)[1], 0);
+  EXPECT_TRUE(heardAtTwiceTheRate(PlayFor(1)));
   EXPECT_EQ(b.PlayWithSettings(0, 0, 1, 0), DSERR_INVALIDPARAM) << "volume above 0";
 
   // SetVolume and SetPan reach every voice.
