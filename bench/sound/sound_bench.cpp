@@ -1,15 +1,23 @@
-// Mixing N voices into one 1024-frame callback buffer: our mixer against SDL's own mixing of
-// the same 16-bit data (SDL_MixAudioFormat at full volume), with and without resampling.
+// Mixing voices into one 1024-frame callback buffer, each case beside a peer doing the same
+// work on the same data:
+// - at the output rate, our mixer against SDL's mixing of the same 16-bit data
+//   (SDL_MixAudioFormat);
+// - resampled with a band-limited filter, our mixer against SDL's audio streams (also
+//   band-limited) feeding the same SDL mix;
+// - the same resampled voices through a plain linear interpolation, the cheap job that
+//   band-limiting replaced: a different quality of work, shown for its cost.
+// The results differ in rounding and in filters: only the speed is compared.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "RatioReporter.h"
 #include "dsound/dsound_internal.h"
 #include "platform/dsound.h"
 #include "platform/testing.h"
@@ -17,15 +25,31 @@
 namespace {
 
 constexpr int kFrames = 1024;
-constexpr int kSourceFrames = 44100;  // one second of each voice
+constexpr double kBufferSeconds = kFrames / 44100.0;
 
-std::vector<int16_t> Noise(int samples, uint32_t seed) {
-  std::vector<int16_t> v(samples);
-  for (int16_t& s : v) {
+struct VoiceSpec {
+  DWORD rate;
+  WORD channels;
+};
+
+// The mix a game like the farm makes, and more: a dozen voices at the rates of the day.
+const std::vector<VoiceSpec> kMixedRates = {
+    {22050, 1}, {22050, 1}, {22050, 1}, {22050, 2}, {11025, 1}, {11025, 1},
+    {11025, 2}, {11025, 1}, {44100, 2}, {44100, 1}, {48000, 2}, {32000, 1},
+};
+
+std::vector<VoiceSpec> Same(int count, DWORD rate, WORD channels) {
+  return std::vector<VoiceSpec>(static_cast<size_t>(count), VoiceSpec{rate, channels});
+}
+
+// One second of quiet noise (so that sums rarely clip) for a voice.
+std::vector<int16_t> Noise(const VoiceSpec& v, uint32_t seed) {
+  std::vector<int16_t> s(static_cast<size_t>(v.rate) * v.channels);
+  for (int16_t& x : s) {
     seed = seed * 1664525u + 1013904223u;
-    s = static_cast<int16_t>((seed >> 16) / 4);  // quiet enough that sums rarely clip
+    x = static_cast<int16_t>(static_cast<int32_t>(seed >> 16) / 4 - 8192);
   }
-  return v;
+  return s;
 }
 
 HWND Window() {
@@ -37,16 +61,44 @@ HWND Window() {
                          nullptr, nullptr);
 }
 
-// N looping voices on a headless device; the benchmark calls the mixer directly.
+// Processor time of this thread, so that a busy machine does not count against a case.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Each case's processor time per callback buffer, in seconds: the machine may be shared, so
+// the ratios and the share of a core printed at the end come from it, not from the clock.
+std::map<std::string, double>& CpuPerBuffer() {
+  static std::map<std::string, double> times;
+  return times;
+}
+
+template <typename Body>
+void Measure(benchmark::State& state, const std::string& name, size_t voices, Body body) {
+  double cpu = 0;
+  for (auto _ : state) {
+    double t = ThreadSeconds();
+    body();
+    cpu += ThreadSeconds() - t;
+  }
+  if (state.iterations() > 0) CpuPerBuffer()[name] = cpu / state.iterations();
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(voices) * kFrames);
+}
+
+// Looping voices on a headless device, at gains away from unity as a game sets them; the
+// benchmark calls the mixer directly.
 struct Voices {
-  Voices(int count, DWORD rate, WORD channels) {
+  explicit Voices(const std::vector<VoiceSpec>& specs) {
     zarn::testing::UseHeadless();
     DirectSoundCreate(nullptr, &ds, nullptr);
     ds->SetCooperativeLevel(Window(), DSSCL_NORMAL);
-    for (int i = 0; i < count; ++i) {
-      WORD align = static_cast<WORD>(2 * channels);
-      WAVEFORMATEX f{WAVE_FORMAT_PCM, channels, rate, rate * align, align, 16, 0};
-      std::vector<int16_t> data = Noise(static_cast<int>(rate) * channels, i + 1);
+    uint32_t seed = 1;
+    for (const VoiceSpec& v : specs) {
+      WORD align = static_cast<WORD>(2 * v.channels);
+      WAVEFORMATEX f{WAVE_FORMAT_PCM, v.channels, v.rate, v.rate * align, align, 16, 0};
+      std::vector<int16_t> data = Noise(v, seed++);
       DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN,
                         static_cast<DWORD>(data.size() * 2), 0, &f};
       IDirectSoundBuffer* b = nullptr;
@@ -56,7 +108,7 @@ struct Voices {
       b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER);
       std::memcpy(p1, data.data(), n1);
       b->Unlock(p1, n1, p2, n2);
-      b->SetVolume(-300);  // gains away from unity, as a game sets them
+      b->SetVolume(-300);
       b->Play(0, 0, DSBPLAY_LOOPING);
       buffers.push_back(b);
     }
@@ -69,89 +121,179 @@ struct Voices {
   std::vector<IDirectSoundBuffer*> buffers;
 };
 
-void ZarnMix(benchmark::State& state, DWORD rate) {
-  const int count = static_cast<int>(state.range(0));
-  Voices voices(count, rate, rate == 44100 ? 2 : 1);
+void ZarnMix(benchmark::State& state, const std::string& name,
+             const std::vector<VoiceSpec>& specs) {
+  Voices voices(specs);
   std::vector<int16_t> out(kFrames * 2);
-  for (auto _ : state) {
+  Measure(state, name, specs.size(), [&] {
     zarn::dsound::Mixer::Get().Render(out.data(), kFrames);
     benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * count * kFrames);
+  });
 }
 
-void BM_ZarnMix(benchmark::State& state) { ZarnMix(state, 44100); }
-void BM_ZarnMixResampled(benchmark::State& state) { ZarnMix(state, 22050); }
-
-void BM_SdlMix(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  std::vector<std::vector<int16_t>> sources;
-  for (int i = 0; i < count; ++i) sources.push_back(Noise(kSourceFrames * 2, i + 1));
-  std::vector<int16_t> out(kFrames * 2);
-  size_t at = 0;
-  const int volume = SDL_MIX_MAXVOLUME * 71 / 100;  // about -3 dB
-  for (auto _ : state) {
-    std::fill(out.begin(), out.end(), 0);
-    for (const auto& s : sources)
-      SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data()),
-                         reinterpret_cast<const Uint8*>(s.data() + at), AUDIO_S16SYS, kFrames * 4,
-                         volume);
-    at = (at + kFrames * 2) % (kSourceFrames * 2 - kFrames * 2);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * count * kFrames);
-}
-
-// SDL's way to a resampled mix: each 22050 Hz mono voice through its own audio stream to
-// 44100 Hz stereo, then mixed.
-void BM_SdlMixResampled(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  std::vector<std::vector<int16_t>> sources;
-  std::vector<SDL_AudioStream*> streams;
-  for (int i = 0; i < count; ++i) {
-    sources.push_back(Noise(22050, i + 1));
-    streams.push_back(SDL_NewAudioStream(AUDIO_S16SYS, 1, 22050, AUDIO_S16SYS, 2, 44100));
+// SDL: each voice at another rate through its own audio stream to 44100 Hz stereo, then
+// mixed; voices at 44100 Hz stereo are mixed as they are.
+void SdlMix(benchmark::State& state, const std::string& name, const std::vector<VoiceSpec>& specs) {
+  struct Source {
+    std::vector<int16_t> data;
+    VoiceSpec spec;
+    SDL_AudioStream* stream = nullptr;
+    size_t at = 0;  // frames
+  };
+  std::vector<Source> sources;
+  uint32_t seed = 1;
+  for (const VoiceSpec& v : specs) {
+    Source s{Noise(v, seed++), v};
+    if (v.rate != 44100 || v.channels != 2)
+      s.stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(v.channels),
+                                    static_cast<int>(v.rate), AUDIO_S16SYS, 2, 44100);
+    sources.push_back(std::move(s));
   }
   std::vector<int16_t> out(kFrames * 2), converted(kFrames * 2);
-  size_t at = 0;
-  const int volume = SDL_MIX_MAXVOLUME * 71 / 100;
-  for (auto _ : state) {
+  const int volume = SDL_MIX_MAXVOLUME * 71 / 100;  // about -3 dB
+  Measure(state, name, specs.size(), [&] {
     std::fill(out.begin(), out.end(), 0);
-    for (int i = 0; i < count; ++i) {
-      while (SDL_AudioStreamAvailable(streams[i]) < kFrames * 4) {
-        // 512 mono frames at half the rate: one buffer once converted.
-        SDL_AudioStreamPut(streams[i], sources[i].data() + at, kFrames);
-        at = (at + kFrames / 2) % (22050 - kFrames);
+    for (Source& s : sources) {
+      const size_t frames = s.data.size() / s.spec.channels;
+      const int16_t* from = converted.data();
+      if (s.stream) {
+        while (SDL_AudioStreamAvailable(s.stream) < kFrames * 4) {
+          const size_t n = std::min<size_t>(512, frames - s.at);
+          SDL_AudioStreamPut(s.stream, s.data.data() + s.at * s.spec.channels,
+                             static_cast<int>(n * s.spec.channels * 2));
+          s.at = (s.at + n) % frames;
+        }
+        SDL_AudioStreamGet(s.stream, converted.data(), kFrames * 4);
+      } else {
+        if (s.at + kFrames > frames) s.at = 0;
+        from = s.data.data() + s.at * 2;
+        s.at += kFrames;
       }
-      SDL_AudioStreamGet(streams[i], converted.data(), kFrames * 4);
-      SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data()),
-                         reinterpret_cast<const Uint8*>(converted.data()), AUDIO_S16SYS,
-                         kFrames * 4, volume);
+      SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data()), reinterpret_cast<const Uint8*>(from),
+                         AUDIO_S16SYS, kFrames * 4, volume);
     }
     benchmark::DoNotOptimize(out.data());
-  }
-  for (SDL_AudioStream* s : streams) SDL_FreeAudioStream(s);
-  state.SetItemsProcessed(state.iterations() * count * kFrames);
+  });
+  for (Source& s : sources)
+    if (s.stream) SDL_FreeAudioStream(s.stream);
+}
+
+// Linear interpolation between neighbouring frames in 32.32 fixed point, Q15 gains, summed in
+// 32 bits and saturated: the mixer as it was before it band-limited.
+void LinearMix(benchmark::State& state, const std::string& name,
+               const std::vector<VoiceSpec>& specs) {
+  struct Source {
+    std::vector<int16_t> data;
+    VoiceSpec spec;
+    uint64_t phase = 0;
+  };
+  std::vector<Source> sources;
+  uint32_t seed = 1;
+  for (const VoiceSpec& v : specs) sources.push_back({Noise(v, seed++), v});
+  const int32_t gain = 23198;  // -3 dB in Q15
+  std::vector<int32_t> acc(kFrames * 2);
+  std::vector<int16_t> out(kFrames * 2);
+  Measure(state, name, specs.size(), [&] {
+    std::fill(acc.begin(), acc.end(), 0);
+    for (Source& s : sources) {
+      const uint32_t frames = static_cast<uint32_t>(s.data.size() / s.spec.channels);
+      const uint64_t end = static_cast<uint64_t>(frames) << 32;
+      const uint64_t step = (static_cast<uint64_t>(s.spec.rate) << 32) / 44100;
+      const int ch = s.spec.channels;
+      uint64_t ph = s.phase;
+      for (int i = 0; i < kFrames; ++i) {
+        if (ph >= end) ph %= end;
+        uint32_t index = static_cast<uint32_t>(ph >> 32);
+        uint32_t next = index + 1 < frames ? index + 1 : 0;
+        int32_t frac = static_cast<int32_t>((ph >> 17) & 0x7FFF);
+        const int16_t* a = s.data.data() + static_cast<size_t>(index) * ch;
+        const int16_t* b = s.data.data() + static_cast<size_t>(next) * ch;
+        int32_t left = a[0] + (((b[0] - a[0]) * frac) >> 15);
+        int32_t right = ch == 2 ? a[1] + (((b[1] - a[1]) * frac) >> 15) : left;
+        acc[2 * i] += (left * gain) >> 15;
+        acc[2 * i + 1] += (right * gain) >> 15;
+        ph += step;
+      }
+      s.phase = ph;
+    }
+    for (int i = 0; i < kFrames * 2; ++i)
+      out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
+    benchmark::DoNotOptimize(out.data());
+  });
+}
+
+// The case's name as the reporter knows it.
+std::string Named(const char* base, const benchmark::State& state) {
+  return std::string(base) + "/" + std::to_string(state.range(0));
+}
+
+void BM_ZarnMix(benchmark::State& state) {
+  ZarnMix(state, Named("BM_ZarnMix", state), Same(static_cast<int>(state.range(0)), 44100, 2));
+}
+void BM_SdlMix(benchmark::State& state) {
+  SdlMix(state, Named("BM_SdlMix", state), Same(static_cast<int>(state.range(0)), 44100, 2));
+}
+void BM_ZarnMixResampled(benchmark::State& state) {
+  ZarnMix(state, Named("BM_ZarnMixResampled", state),
+          Same(static_cast<int>(state.range(0)), 22050, 1));
+}
+void BM_SdlMixResampled(benchmark::State& state) {
+  SdlMix(state, Named("BM_SdlMixResampled", state),
+         Same(static_cast<int>(state.range(0)), 22050, 1));
+}
+void BM_LinearMixResampled(benchmark::State& state) {
+  LinearMix(state, Named("BM_LinearMixResampled", state),
+            Same(static_cast<int>(state.range(0)), 22050, 1));
+}
+void BM_ZarnMixMixedRates(benchmark::State& state) {
+  ZarnMix(state, "BM_ZarnMixMixedRates", kMixedRates);
+}
+void BM_SdlMixMixedRates(benchmark::State& state) {
+  SdlMix(state, "BM_SdlMixMixedRates", kMixedRates);
+}
+void BM_LinearMixMixedRates(benchmark::State& state) {
+  LinearMix(state, "BM_LinearMixMixedRates", kMixedRates);
 }
 
 BENCHMARK(BM_ZarnMix)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
 BENCHMARK(BM_SdlMix)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
 BENCHMARK(BM_ZarnMixResampled)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
 BENCHMARK(BM_SdlMixResampled)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
+BENCHMARK(BM_LinearMixResampled)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
+BENCHMARK(BM_ZarnMixMixedRates);
+BENCHMARK(BM_SdlMixMixedRates);
+BENCHMARK(BM_LinearMixMixedRates);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* kind : {"", "Resampled"}) {
-    for (int n : {1, 4, 12, 32}) {
-      std::string suffix = std::string(kind) + "/" + std::to_string(n);
-      double ratio;
-      if (reporter.Ratio("BM_ZarnMix" + suffix, "BM_SdlMix" + suffix, &ratio))
-        std::printf("mix%s %2d voices: zarn / SDL time = %.2f\n", kind, n, ratio);
-    }
+  benchmark::RunSpecifiedBenchmarks();
+  // Their time over ours: above 1 the mixer is faster. Against the linear mix it is below 1,
+  // the price of band-limiting.
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const char* n : {"1", "4", "12", "32"}) {
+    pairs.push_back({std::string("BM_ZarnMix/") + n, std::string("BM_SdlMix/") + n});
+    pairs.push_back(
+        {std::string("BM_ZarnMixResampled/") + n, std::string("BM_SdlMixResampled/") + n});
+    pairs.push_back(
+        {std::string("BM_ZarnMixResampled/") + n, std::string("BM_LinearMixResampled/") + n});
+  }
+  pairs.push_back({"BM_ZarnMixMixedRates", "BM_SdlMixMixedRates"});
+  pairs.push_back({"BM_ZarnMixMixedRates", "BM_LinearMixMixedRates"});
+  const auto& cpu = CpuPerBuffer();
+  for (const auto& [ours, theirs] : pairs) {
+    auto a = cpu.find(ours), b = cpu.find(theirs);
+    if (a != cpu.end() && b != cpu.end() && a->second > 0)
+      std::printf("speed %-22s vs %-26s %.2fx\n", ours.c_str() + 3, theirs.c_str() + 3,
+                  b->second / a->second);
+  }
+  for (const char* name : {"BM_ZarnMixMixedRates", "BM_ZarnMixResampled/12", "BM_SdlMixMixedRates",
+                           "BM_LinearMixMixedRates"}) {
+    auto it = cpu.find(name);
+    if (it != cpu.end())
+      std::printf("load  %-22s %.2f%% of one core (the mixer's goal: under 3%%)\n", name + 3,
+                  100 * it->second / kBufferSeconds);
   }
   benchmark::Shutdown();
   return 0;
