@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/pixels/convert.h"
+
 namespace zarn::gdi {
 namespace {
 
@@ -59,24 +61,40 @@ bool Is565(const PixelFormat& f) {
   return f.bitCount == 16 && Is(f.red, 11, 5) && Is(f.green, 5, 6) && Is(f.blue, 0, 5);
 }
 
-// The same results as the tables give, in loops the compiler can widen.
-template <int SourceBytes, bool To565>
-void BgrTo16(const uint8_t* s, int n, uint8_t* d) {
-  for (int i = 0; i < n; ++i, s += SourceBytes) {
-    uint32_t b = s[0] >> 3, r = s[2] >> 3;
-    uint32_t v = To565 ? (r << 11) | ((s[1] >> 2u) << 5) | b : (r << 10) | ((s[1] >> 3u) << 5) | b;
-    d[2 * i] = static_cast<uint8_t>(v);
-    d[2 * i + 1] = static_cast<uint8_t>(v >> 8);
-  }
+bool IsRgb(const PixelFormat& f) {
+  return Is(f.red, 0, 8) && Is(f.green, 8, 8) && Is(f.blue, 16, 8);
 }
 
-void Rgb555To565(const uint8_t* s, int n, uint8_t* d) {
-  for (int i = 0; i < n; ++i) {
-    uint32_t v = s[2 * i] | (s[2 * i + 1] << 8);
-    v = ((v & 0x7FE0) << 1) | (v & 0x1F);
-    d[2 * i] = static_cast<uint8_t>(v);
-    d[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+// The row kernel for contiguous pixels of the common layouts, which gives what the channel
+// tables give; null for any other pair.
+pixels::ConvertRowFunction SpanOf(const PixelFormat& s, const PixelFormat& d) {
+  using pixels::Conversion;
+  const bool bgr = IsBgr(s), rgb = IsRgb(s);
+  const bool to565 = Is565(d), to555 = Is555(d);
+  const bool toBgr = !d.Indexed() && IsBgr(d);
+  bool known = true;
+  Conversion c = Conversion::kBgr24To565;
+  if ((bgr || rgb) && (s.bitCount == 24 || s.bitCount == 32) && (to565 || to555)) {
+    const bool four = s.bitCount == 32;
+    if (bgr) {
+      c = four ? (to565 ? Conversion::kBgrx32To565 : Conversion::kBgrx32To555)
+               : (to565 ? Conversion::kBgr24To565 : Conversion::kBgr24To555);
+    } else {
+      c = four ? (to565 ? Conversion::kRgbx32To565 : Conversion::kRgbx32To555)
+               : (to565 ? Conversion::kRgb24To565 : Conversion::kRgb24To555);
+    }
+  } else if (bgr && toBgr && s.bitCount == 24 && d.bitCount == 32) {
+    c = Conversion::kBgr24ToBgrx32;
+  } else if (bgr && toBgr && s.bitCount == 32 && d.bitCount == 24) {
+    c = Conversion::kBgrx32ToBgr24;
+  } else if (bgr && toBgr && s.bitCount == 32 && d.bitCount == 32) {
+    c = Conversion::kBgrx32ToBgrx32;
+  } else if (Is555(s) && (to565 || to555)) {
+    c = to565 ? Conversion::k555To565 : Conversion::k555To555;
+  } else {
+    known = false;
   }
+  return known ? pixels::ConvertRow(c) : nullptr;
 }
 
 }  // namespace
@@ -242,13 +260,7 @@ Converter::Converter(const PixelFormat& source, const PixelFormat& dest)
                source.red.bits + source.green.bits + source.blue.bits == source.bitCount;
   }
 
-  if (!source.Indexed() && IsBgr(source) && (source.bitCount == 24 || source.bitCount == 32)) {
-    bool four = source.bitCount == 32;
-    if (Is565(dest)) span_ = four ? &BgrTo16<4, true> : &BgrTo16<3, true>;
-    if (Is555(dest)) span_ = four ? &BgrTo16<4, false> : &BgrTo16<3, false>;
-  } else if (Is555(source) && Is565(dest)) {
-    span_ = &Rgb555To565;
-  }
+  if (!source.Indexed() && !rawCopy_) span_ = SpanOf(source, dest);
 
 #define ZARN_ROW(s, d) \
   if (source.bitCount == s && dest.bitCount == d) row_ = &Converter::Row<s, d>;
@@ -297,13 +309,15 @@ void Converter::Row(const uint8_t* row, const int32_t* columns, int count, uint8
 void Converter::ConvertRow(const uint8_t* row, const int32_t* columns, int count, uint8_t* dest,
                            bool contiguous) const {
   if (count <= 0 || !row_) return;
-  if (contiguous && (rawCopy_ || span_)) {
+  if (contiguous && (rawCopy_ || span_ || source_.bitCount == 8)) {
     int bpp = BytesPerPixel(source_.bitCount);
     const uint8_t* from = row + static_cast<ptrdiff_t>(columns[0]) * bpp;
     if (rawCopy_) {
       std::memmove(dest, from, static_cast<size_t>(count) * bpp);
-    } else {
+    } else if (span_) {
       span_(from, count, dest);
+    } else {
+      pixels::IndexedRow(from, count, indexTable_, BytesPerPixel(dest_.bitCount), dest);
     }
     return;
   }

@@ -67,11 +67,11 @@ class Converter {
   uint32_t Nearest(COLORREF colour) const;
 
   using RowFunction = void (Converter::*)(const uint8_t*, const int32_t*, int, uint8_t*) const;
-  using SpanFunction = void (*)(const uint8_t*, int, uint8_t*);
   PixelFormat source_;
   PixelFormat dest_;
   RowFunction row_ = nullptr;
-  SpanFunction span_ = nullptr;  // contiguous pixels of the common pictures into 16 bits
+  // Contiguous pixels of the common layouts, through the row kernels.
+  void (*span_)(const uint8_t*, int, uint8_t*) = nullptr;
   bool rawCopy_ = false;
   uint32_t indexTable_[256] = {};                              // indexed source: destination pixels
   uint32_t red_[256] = {}, green_[256] = {}, blue_[256] = {};  // direct source, by channel
