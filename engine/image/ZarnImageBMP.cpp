@@ -109,6 +109,8 @@ bool ZarnImageBMP::DecodePixels(int size, const BYTE* data) {
   const int64_t copy =
       available < static_cast<int64_t>(pixelBytes) ? available : static_cast<int64_t>(pixelBytes);
   std::memcpy(pixels, data + offset, static_cast<size_t>(copy));
+  // A last row without its padding.
+  std::memset(pixels + copy, 0, pixelBytes - static_cast<size_t>(copy));
   return true;
 }
 
@@ -116,9 +118,15 @@ bool ZarnImageBMP::DecodeRLE8(const BYTE* data, int size, DWORD offset) {
   if (!pixels || width <= 0 || height <= 0) return false;
   const int64_t rowBytes = RowBytes(width, bitsPerPixel);
   if (rowBytes * height > static_cast<int64_t>(pixelBytes)) return false;
-  // Everything starts as index 0: the rows that end-of-line, delta and end-of-bitmap skip
-  // are already what they must show.
-  std::memset(pixels, 0, pixelBytes);
+  // What end-of-line, delta and end-of-bitmap skip shows index 0. Output only moves forward,
+  // so everything before `filled` is written, and each gap is cleared when a run lands past
+  // it (and the rest at the end), instead of clearing the whole buffer first.
+  int64_t filled = 0;
+  auto clearTo = [&](int64_t at) {
+    if (at <= filled) return;
+    std::memset(pixels + filled, 0, static_cast<size_t>(at - filled));
+    filled = at;
+  };
   int64_t pos = offset;
   int64_t row = 0;
   int64_t column = 0;
@@ -128,12 +136,14 @@ bool ZarnImageBMP::DecodeRLE8(const BYTE* data, int size, DWORD offset) {
     int64_t room = width - column;
     int64_t n = count < room ? count : room;
     if (n > 0) {
-      BYTE* out = pixels + row * rowBytes + column;
+      const int64_t at = row * rowBytes + column;
+      clearTo(at);
       if (literal) {
-        std::memcpy(out, literal, static_cast<size_t>(n));
+        std::memcpy(pixels + at, literal, static_cast<size_t>(n));
       } else {
-        std::memset(out, value, static_cast<size_t>(n));
+        std::memset(pixels + at, value, static_cast<size_t>(n));
       }
+      if (at + n > filled) filled = at + n;
     }
     column += count;
   };
@@ -146,13 +156,12 @@ bool ZarnImageBMP::DecodeRLE8(const BYTE* data, int size, DWORD offset) {
       put(first, nullptr, second);
       continue;
     }
+    if (second == 1) break;  // end of bitmap: the rest stays index 0
     switch (second) {
       case 0:  // end of line
         ++row;
         column = 0;
         break;
-      case 1:  // end of bitmap: the rest stays index 0
-        return true;
       case 2: {  // delta
         if (!Inside(size, pos, 2)) return false;
         column += data[pos];
@@ -169,6 +178,7 @@ bool ZarnImageBMP::DecodeRLE8(const BYTE* data, int size, DWORD offset) {
       }
     }
   }
+  clearTo(static_cast<int64_t>(pixelBytes));
   return true;
 }
 

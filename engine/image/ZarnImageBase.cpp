@@ -43,14 +43,22 @@ bool ZarnImageBase::AllocPixels(int w, int h, BYTE bits) {
   width = w;
   height = h;
   bitsPerPixel = bits;
-  return AllocBuffer(RowBytes(w, bits) * h);
+  const int64_t rowBytes = RowBytes(w, bits);
+  if (!AllocBuffer(rowBytes * h)) return false;
+  // The decoders write every pixel of every row; only the padding behind the last pixel of a
+  // row would be left as it came, so it is cleared here (the last four bytes hold it whole).
+  const int64_t used = (int64_t{w} * bits + 7) / 8;
+  if (used < rowBytes)
+    for (int64_t y = 0; y < h; ++y) std::memset(pixels + y * rowBytes + rowBytes - 4, 0, 4);
+  return true;
 }
 
 bool ZarnImageBase::AllocBuffer(int64_t size) {
   FreeBuffers();
   if (size <= 0 || size > gMaxBytes) return false;
-  // Zeroed, so that no undecoded byte ever shows uninitialised memory.
-  pixels = new (std::nothrow) BYTE[static_cast<size_t>(size)]();
+  // Not cleared: every reader writes what it shows (see AllocPixels), and clearing a buffer
+  // about to be written whole costs as much as a pass over the picture.
+  pixels = new (std::nothrow) BYTE[static_cast<size_t>(size)];
   if (!pixels) return false;
   pixelBytes = static_cast<size_t>(size);
   return true;

@@ -22,10 +22,12 @@ class ZarnImageBase {
   virtual IDirectDrawSurface7* ReadImage(IDirectDraw7* directDraw, int size, const BYTE* data,
                                          BYTE memoryType) = 0;
 
-  // Stores the picture's size and depth and allocates its rows (zeroed, padded to 4 bytes).
+  // Stores the picture's size and depth and allocates its rows, padded to 4 bytes. The padding
+  // is zeroed; the pixels are not, the decoder writes every one of them.
   // False for sizes past the limits below, which are checked before anything is allocated.
   bool AllocPixels(int width, int height, BYTE bitsPerPixel);
-  // Replaces the buffers by a zeroed pixel buffer of size bytes.
+  // Replaces the buffers by a pixel buffer of size bytes, not cleared: the caller writes or
+  // clears every byte of it.
   bool AllocBuffer(int64_t size);
   // A new zeroed 1068-byte header block for the current picture (256 colours, all black).
   bool CreateBitmapInfo();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/pixels/convert.h"
+
 namespace {
 constexpr int kHeaderBytes = 30;
 constexpr int kMaxChannels = 24;
@@ -12,6 +14,72 @@ ZarnImagePSD::ZarnImagePSD() : header() {}
 int ZarnImagePSD::CheckSignature(const BYTE* head, int headLength, const BYTE*, int) {
   return head && headLength >= 5 && std::memcmp(head, "8BPS", 4) == 0 && head[4] == 0 ? 1 : 0;
 }
+
+namespace {
+
+// Walks one PackBits plane of n bytes from *p without writing it, so that the next plane's
+// start is known; false when the data ends first. A packet longer than what is left of the
+// plane is cut there (its bytes are still passed over).
+bool SkipPackBits(const BYTE** cursor, const BYTE* end, int64_t n) {
+  const BYTE* p = *cursor;
+  int64_t done = 0;
+  while (done < n) {
+    if (p >= end) return false;
+    const BYTE h = *p++;
+    if (h == 128) continue;
+    if (h < 128) {
+      const int64_t count = h + 1;
+      if (end - p < count) return false;
+      p += count;
+      done += count < n - done ? count : n - done;
+    } else {
+      if (p >= end) return false;
+      ++p;
+      const int64_t count = 257 - h;
+      done += count < n - done ? count : n - done;
+    }
+  }
+  *cursor = p;
+  return true;
+}
+
+// Decodes a PackBits plane a piece at a time; the plane was walked first, so every byte it
+// reads lies inside the data.
+struct PackBitsReader {
+  const BYTE* p = nullptr;
+  int64_t literal = 0;  // literal bytes left in the current packet
+  int64_t run = 0;      // repeats left in the current packet
+  BYTE value = 0;
+
+  void Read(BYTE* out, int64_t count) {
+    while (count > 0) {
+      int64_t k = 0;
+      if (literal > 0) {
+        k = literal < count ? literal : count;
+        std::memcpy(out, p, static_cast<size_t>(k));
+        p += k;
+        literal -= k;
+      } else if (run > 0) {
+        k = run < count ? run : count;
+        std::memset(out, value, static_cast<size_t>(k));
+        run -= k;
+      } else {
+        const BYTE h = *p++;
+        if (h < 128) {
+          literal = h + 1;
+        } else if (h > 128) {
+          value = *p++;
+          run = 257 - h;
+        }
+        continue;
+      }
+      out += k;
+      count -= k;
+    }
+  }
+};
+
+}  // namespace
 
 bool ZarnImagePSD::UnpackChannels(const BYTE* source, const BYTE* end, WORD channels,
                                   WORD compression) {
@@ -29,41 +97,45 @@ bool ZarnImagePSD::UnpackChannels(const BYTE* source, const BYTE* end, WORD chan
   // only when its byte number is below the channel count: with fewer than three channels the
   // planes go to the low bytes (one channel: blue). Bytes left out get colour 0, alpha 255.
   static const int kOrder[4] = {2, 1, 0, 3};
-  for (int pass = 0; pass < 4; ++pass) {
-    BYTE* out = pixels + kOrder[pass];
-    if (kOrder[pass] >= channels) {
-      const BYTE fill = kOrder[pass] == 3 ? 255 : 0;
-      for (int64_t i = 0; i < n; ++i) out[4 * i] = fill;
-      continue;
-    }
+  int planeOf[4];  // the plane of each output byte, -1 for a fill
+  int planes = 0;
+  for (int b : kOrder) planeOf[b] = b < channels ? planes++ : -1;
+  // Where each plane starts: planes follow one another, raw ones n bytes long.
+  const BYTE* start[4] = {};
+  for (int k = 0; k < planes; ++k) {
+    start[k] = p;
     if (compression == 0) {
       if (end - p < n) return false;
-      for (int64_t i = 0; i < n; ++i) out[4 * i] = p[i];
       p += n;
-      continue;
+    } else if (!SkipPackBits(&p, end, n)) {
+      return false;
     }
-    int64_t done = 0;
-    while (done < n) {
-      if (p >= end) return false;
-      const BYTE h = *p++;
-      if (h == 128) continue;
-      if (h < 128) {
-        const int64_t count = h + 1;
-        if (end - p < count) return false;
-        // A packet longer than what is left of the plane is cut there.
-        const int64_t use = count < n - done ? count : n - done;
-        for (int64_t i = 0; i < use; ++i) out[4 * (done + i)] = p[i];
-        p += count;
-        done += use;
+  }
+  // All planes a piece at a time, woven into pixels while the piece is fresh in the cache.
+  constexpr int kPiece = 4096;
+  static const BYTE kZeros[kPiece] = {};
+  static const struct Opaque {
+    BYTE bytes[kPiece];
+    Opaque() { std::memset(bytes, 255, sizeof bytes); }
+  } kOpaque;
+  BYTE pieces[4][kPiece];
+  PackBitsReader readers[4];
+  for (int k = 0; k < planes; ++k) readers[k].p = start[k];
+  for (int64_t at = 0; at < n; at += kPiece) {
+    const int count = static_cast<int>(n - at < kPiece ? n - at : kPiece);
+    const BYTE* from[4];
+    for (int b = 0; b < 4; ++b) {
+      const int k = planeOf[b];
+      if (k < 0) {
+        from[b] = b == 3 ? kOpaque.bytes : kZeros;
+      } else if (compression == 0) {
+        from[b] = start[k] + at;
       } else {
-        if (p >= end) return false;
-        const BYTE value = *p++;
-        int64_t count = 257 - h;
-        if (count > n - done) count = n - done;
-        for (int64_t i = 0; i < count; ++i) out[4 * (done + i)] = value;
-        done += count;
+        readers[k].Read(pieces[k], count);
+        from[b] = pieces[k];
       }
     }
+    zarn::pixels::Interleave4(from, count, pixels + 4 * at);
   }
   return true;
 }

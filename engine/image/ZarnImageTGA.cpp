@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/pixels/convert.h"
+
 namespace {
 
 constexpr int kHeaderBytes = 18;
@@ -82,6 +84,8 @@ void Raw(const BYTE* data, BYTE* pixels, int64_t rowBytes, int width, int height
     BYTE* dst = pixels + y * rowBytes;
     if constexpr (in == out) {
       std::memcpy(dst, src, static_cast<size_t>(width) * in);
+    } else if constexpr (Depth == 32) {
+      ZarnImageTGA::Convert32To24(dst, src, width);
     } else {
       for (int x = 0; x < width; ++x) ConvertPixel<Depth, Grey>(dst + x * out, src + x * in);
     }
@@ -116,7 +120,8 @@ void ZarnImageTGA::Convert16To24(BYTE* destination, const BYTE* source, int coun
 }
 
 void ZarnImageTGA::Convert32To24(BYTE* destination, const BYTE* source, int count) {
-  for (int i = 0; i < count; ++i) ConvertPixel<32, false>(destination + 3 * i, source + 4 * i);
+  if (count > 0)
+    zarn::pixels::ConvertRow(zarn::pixels::Conversion::kBgrx32ToBgr24)(source, count, destination);
 }
 
 bool ZarnImageTGA::ReadColorMap(int size, const BYTE* data) {

@@ -2,8 +2,10 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace zarn::ole {
@@ -96,15 +98,29 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedPicture* out) {
   info.out_color_space = JCS_EXT_BGR;
   info.progress = &guard.progress;
   jpeg_start_decompress(&info);
-  rows = new (std::nothrow) uint8_t[static_cast<size_t>(pitch * h)]();
+  // Not cleared first: libjpeg writes every row it decodes, and only what it leaves (the
+  // padding, and rows it could not reach) is cleared afterwards.
+  rows = new (std::nothrow) uint8_t[static_cast<size_t>(pitch * h)];
   if (!rows) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  // Several rows a call: libjpeg then upsamples and converts colours straight into them
+  // instead of through its own row buffer.
+  constexpr int kRowsPerCall = 16;
+  JSAMPROW batch[kRowsPerCall];
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = rows + static_cast<size_t>(info.output_scanline) * static_cast<size_t>(pitch);
-    if (jpeg_read_scanlines(&info, &row, 1) != 1) break;  // no progress: keep what there is
+    const JDIMENSION first = info.output_scanline;
+    const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, info.output_height - first);
+    for (JDIMENSION i = 0; i < count; ++i)
+      batch[i] = rows + static_cast<size_t>(first + i) * static_cast<size_t>(pitch);
+    if (jpeg_read_scanlines(&info, batch, count) == 0) break;  // no progress: keep what there is
   }
+  const int64_t decoded = info.output_scanline;
+  std::memset(rows + decoded * pitch, 0, static_cast<size_t>((h - decoded) * pitch));
+  if (pitch > w * 3)
+    for (int64_t y = 0; y < decoded; ++y)
+      std::memset(rows + y * pitch + w * 3, 0, static_cast<size_t>(pitch - w * 3));
   if (info.output_scanline == info.output_height) {
     keptWidth = static_cast<int>(w);
     keptHeight = static_cast<int>(h);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ole/jpeg_decoder.h"
+#include "ole/stream.h"
 #include "platform/gdi.h"
 #include "platform/ole.h"
 #include "platform/refcounted.h"
@@ -153,14 +154,14 @@ HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL /*runMode*/, REFIID iid,
     count = total > position ? static_cast<int64_t>(total - position) : 0;
   }
   if (count <= 0 || count > kMaxFileBytes) return CTL_E_INVALIDPICTURE;
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(count)]);
-  if (!bytes) return E_OUTOFMEMORY;
-  ULONG got = 0;
-  if (FAILED(stream->Read(bytes.get(), static_cast<ULONG>(count), &got)) || got == 0)
-    return CTL_E_INVALIDPICTURE;
-
   zarn::ole::DecodedPicture decoded;
-  if (!zarn::ole::DecodeJpeg(bytes.get(), got, &decoded)) return CTL_E_INVALIDPICTURE;
+  {
+    // A memory stream is decoded where its bytes lie, not from a copy of them.
+    const zarn::ole::StreamBytes bytes(stream, static_cast<ULONG>(count));
+    if (!bytes.data()) return E_OUTOFMEMORY;
+    if (bytes.size() == 0) return CTL_E_INVALIDPICTURE;
+    if (!zarn::ole::DecodeJpeg(bytes.data(), bytes.size(), &decoded)) return CTL_E_INVALIDPICTURE;
+  }
   auto* made = new (std::nothrow) Picture(std::move(decoded));
   if (!made) return E_OUTOFMEMORY;
   *picture = static_cast<IPicture*>(made);

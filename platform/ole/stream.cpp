@@ -1,4 +1,6 @@
 // Memory streams over global memory blocks. Failure injection site: "CreateStreamOnHGlobal".
+#include "ole/stream.h"
+
 #include <cstring>
 #include <new>
 
@@ -80,6 +82,20 @@ class GlobalStream : public zarn::RefCounted<IStream> {
     return S_OK;
   }
 
+  // The bytes Read(count) would give, in place: the block stays locked until EndBorrow.
+  bool Borrow(ULONG count, const uint8_t** data, ULONG* got) {
+    const ULONGLONG size = GlobalSize(block_);
+    const ULONGLONG left = position_ < size ? size - position_ : 0;
+    const ULONG n = left < count ? static_cast<ULONG>(left) : count;
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(block_));
+    if (!bytes) return false;
+    *data = bytes + position_;
+    *got = n;
+    position_ += n;
+    return true;
+  }
+  void EndBorrow() { GlobalUnlock(block_); }
+
  private:
   ~GlobalStream() override {
     if (owned_) GlobalFree(block_);
@@ -109,6 +125,32 @@ class GlobalStream : public zarn::RefCounted<IStream> {
 };
 
 }  // namespace
+
+namespace zarn::ole {
+
+StreamBytes::StreamBytes(IStream* stream, ULONG count) {
+  auto* global = dynamic_cast<GlobalStream*>(stream);
+  if (global && global->Borrow(count, &data_, &size_)) {
+    stream->AddRef();
+    stream_ = stream;
+    return;
+  }
+  // Any other stream is read into a copy.
+  owned_.reset(new (std::nothrow) uint8_t[count]);
+  if (!owned_) return;
+  ULONG got = 0;
+  if (FAILED(stream->Read(owned_.get(), count, &got))) got = 0;
+  data_ = owned_.get();
+  size_ = got;
+}
+
+StreamBytes::~StreamBytes() {
+  if (!stream_) return;
+  dynamic_cast<GlobalStream*>(stream_)->EndBorrow();
+  stream_->Release();
+}
+
+}  // namespace zarn::ole
 
 HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** stream) {
   if (!stream) return E_INVALIDARG;

@@ -54,6 +54,56 @@ void IndexedRow(const uint8_t* s, int n, const uint32_t* table, int destBytes, u
   }
 }
 
+namespace {
+
+void ScalarInterleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
+  for (int i = 0; i < n; ++i, d += 4) {
+    d[0] = planes[0][i];
+    d[1] = planes[1][i];
+    d[2] = planes[2][i];
+    d[3] = planes[3][i];
+  }
+}
+
+#if defined(__SSE2__)
+void Sse2Interleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    auto load = [i](const uint8_t* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    };
+    const __m128i a = load(planes[0]), b = load(planes[1]);
+    const __m128i c = load(planes[2]), e = load(planes[3]);
+    const __m128i abLo = _mm_unpacklo_epi8(a, b), abHi = _mm_unpackhi_epi8(a, b);
+    const __m128i ceLo = _mm_unpacklo_epi8(c, e), ceHi = _mm_unpackhi_epi8(c, e);
+    __m128i* q = reinterpret_cast<__m128i*>(d + 4 * i);
+    _mm_storeu_si128(q, _mm_unpacklo_epi16(abLo, ceLo));
+    _mm_storeu_si128(q + 1, _mm_unpackhi_epi16(abLo, ceLo));
+    _mm_storeu_si128(q + 2, _mm_unpacklo_epi16(abHi, ceHi));
+    _mm_storeu_si128(q + 3, _mm_unpackhi_epi16(abHi, ceHi));
+  }
+  if (i < n) {
+    const uint8_t* const rest[4] = {planes[0] + i, planes[1] + i, planes[2] + i, planes[3] + i};
+    ScalarInterleave4(rest, n - i, d + 4 * i);
+  }
+}
+#endif
+
+}  // namespace
+
+void Interleave4(const uint8_t* const planes[4], int n, uint8_t* d, Form form) {
+  if (n <= 0) return;
+#if defined(__SSE2__)
+  if (form != Form::kScalar && Supported(form)) return Sse2Interleave4(planes, n, d);
+#endif
+  (void)form;
+  ScalarInterleave4(planes, n, d);
+}
+
+void Interleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
+  Interleave4(planes, n, d, ActiveForm());
+}
+
 #if defined(__SSE2__)
 namespace {
 

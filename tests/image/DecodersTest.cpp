@@ -569,6 +569,71 @@ TEST(PsdDecodeTest, Variants) {
   }
 }
 
+// Pictures larger than the reader's working pieces: packets of every length cross the
+// piece boundaries, and each plane's last packet runs past the plane and is cut.
+TEST(PsdDecodeTest, LargePlanesMatchTheirChannels) {
+  const uint32_t w = 97, h = 89;
+  const int64_t n = int64_t{w} * h;
+  for (uint16_t channels : {3, 4}) {
+    std::vector<Bytes> planes(channels);
+    uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (Bytes& plane : planes) {
+      while (static_cast<int64_t>(plane.size()) < n) {
+        const uint8_t v = static_cast<uint8_t>(next() >> 24);
+        const size_t count = 1 + (next() >> 25);  // 1 to 128
+        if (next() & 1) {
+          plane.insert(plane.end(), count, v);
+        } else {
+          for (size_t i = 0; i < count; ++i) plane.push_back(static_cast<uint8_t>(next() >> 24));
+        }
+      }
+    }
+    for (uint16_t compression : {0, 1}) {
+      SCOPED_TRACE(std::to_string(channels) + " channels, compression " +
+                   std::to_string(compression));
+      Bytes image;
+      if (compression == 1) image.resize(2u * channels * h, 0);  // row counts, not read
+      for (const Bytes& plane : planes) {
+        if (compression == 0) {
+          image.insert(image.end(), plane.begin(), plane.begin() + n);
+          continue;
+        }
+        // Runs where the plane repeats, literals elsewhere, in the order the plane holds.
+        for (int64_t i = 0; i < n;) {
+          int64_t run = 1;
+          while (i + run < static_cast<int64_t>(plane.size()) && run < 128 &&
+                 plane[i + run] == plane[i])
+            ++run;
+          if (run >= 2) {
+            Append(image, {static_cast<uint8_t>(257 - run), plane[i]});
+            i += run;
+          } else {
+            int64_t count = 1;
+            while (count < 128 && i + count < static_cast<int64_t>(plane.size()) &&
+                   !(i + count + 1 < static_cast<int64_t>(plane.size()) &&
+                     plane[i + count] == plane[i + count + 1]))
+              ++count;
+            image.push_back(static_cast<uint8_t>(count - 1));
+            image.insert(image.end(), plane.begin() + i, plane.begin() + i + count);
+            i += count;
+          }
+        }
+      }
+      const Bytes file = PsdOf(channels, w, h, compression, image).Build();
+      ZarnImagePSD r;
+      ASSERT_TRUE(r.DecodePixels(static_cast<int>(file.size()), file.data()));
+      ASSERT_EQ(static_cast<int64_t>(r.GetPixelBytes()), 4 * n);
+      const BYTE* px = r.GetPixels();
+      for (int64_t i = 0; i < n; ++i) {
+        const Bytes want = {planes[2][i], planes[1][i], planes[0][i],
+                            channels == 4 ? planes[3][i] : uint8_t{255}};
+        ASSERT_EQ(Bytes(px + 4 * i, px + 4 * i + 4), want) << "pixel " << i;
+      }
+    }
+  }
+}
+
 TEST(PsdDecodeTest, Refusals) {
   auto with = [](auto change) {
     Psd p = PsdOf(3, 1, 1, 0, {1, 2, 3});

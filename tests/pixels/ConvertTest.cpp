@@ -146,6 +146,30 @@ TEST(ConvertRows, EveryFormGivesTheScalarResult) {
   }
 }
 
+TEST(ConvertRows, InterleavedPlanesInEveryForm) {
+  for (Form form : SupportedForms()) {
+    for (int width = 1; width <= 33; ++width) {
+      for (int offset = 0; offset <= 4; ++offset) {
+        SCOPED_TRACE(Where(form, width, offset, offset));
+        std::vector<std::vector<uint8_t>> planes;
+        const uint8_t* from[4];
+        for (int k = 0; k < 4; ++k) {
+          planes.push_back(Bytes(offset + width, 53u * width + 7u * k + offset));
+          from[k] = planes[k].data() + offset;
+        }
+        std::vector<uint8_t> dest(4 * (offset + width + 2), kGuard);
+        Interleave4(from, width, dest.data() + 4 * (offset + 1), form);
+        for (int i = 0; i < width; ++i)
+          for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(dest[4 * (offset + 1 + i) + k], from[k][i]) << "pixel " << i << " byte " << k;
+        for (int i = 0; i < 4 * (offset + 1); ++i) ASSERT_EQ(dest[i], kGuard) << "before";
+        for (size_t i = 4 * (offset + 1 + width); i < dest.size(); ++i)
+          ASSERT_EQ(dest[i], kGuard) << "after";
+      }
+    }
+  }
+}
+
 // The converter every transfer uses, between whole formats: each form against the scalar
 // form, and both against the converter's own pixel-by-pixel answer.
 struct FormatCase {

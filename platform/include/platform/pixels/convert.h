@@ -40,6 +40,11 @@ ConvertRowFunction ConvertRow(Conversion conversion);
 // The kernel a given form runs (lowered to the nearest form below it that has one).
 ConvertRowFunction ConvertRow(Conversion conversion, Form form);
 
+// Four 8-bit planes into 4-byte pixels: byte k of pixel i is planes[k][i]. The planes and
+// dest must not overlap.
+void Interleave4(const uint8_t* const planes[4], int count, uint8_t* dest);
+void Interleave4(const uint8_t* const planes[4], int count, uint8_t* dest, Form form);
+
 // An 8-bit indexed row through a table of 256 destination pixels of destBytes (1 to 4).
 void IndexedRow(const uint8_t* source, int count, const uint32_t* table, int destBytes,
                 uint8_t* dest);
