@@ -1,32 +1,39 @@
 // Loading a 640x480 picture from memory into a 5-6-5 surface, beside well-known decoders on
-// the same bytes in the same run: a 24-bit BMP (stb_image, SDL_LoadBMP), an 8-bit RLE BMP
-// (SDL_LoadBMP; stb_image reads no RLE) and a JPEG (stb_image, libjpeg-turbo itself). The
-// peers stop at their own pixel layout, so ours also pays for the conversion to the display.
+// the same bytes in the same run. Each peer stops at its own pixel layout, so its case also
+// pays for the conversion to 5-6-5, through the same row kernel ours uses, into a buffer made
+// once: stb_image for TGA, PSD and BMP, SDL_LoadBMP + SDL_ConvertSurfaceFormat for the
+// run-length BMP (stb reads none), libjpeg-turbo for JPEG (into blue-green-red rows, its
+// fastest output with SIMD colour conversion, and directly into 5-6-5 as a second peer).
+// PCX has no peer here. The suite ends with `speed <ours> vs <theirs> N.NNx`: their CPU time
+// over ours, medians where there are repetitions.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "BmpFile.h"
 #include "JpegFiles.h"
+#include "PictureFixtures.h"
 #include "RatioReporter.h"
 #include "image/ZarnImage.h"
 #include "platform/ddraw.h"
+#include "platform/pixels/convert.h"
 #include "platform/testing.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kPixels = kWidth * kHeight;
 
-// A landscape-like picture: smooth sky and ground with some texture, top row first.
+// A landscape-like picture: smooth sky rows and textured ground, 0x00RRGGBB, top row first.
 uint32_t Scene(int x, int y) {
   uint32_t seed = static_cast<uint32_t>(x * 7919 + y * 104729);
   seed = seed * 1664525u + 1013904223u;
@@ -40,6 +47,149 @@ std::vector<uint32_t> ScenePixels() {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) rgb.push_back(Scene(x, y));
   return rgb;
+}
+
+// The scene's pixels of one row as blue, green, red (and alpha 255 when four bytes).
+Bytes BgrRow(int y, int bytes) {
+  Bytes row;
+  for (int x = 0; x < kWidth; ++x) {
+    const uint32_t c = Scene(x, y);
+    row.insert(row.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                           static_cast<uint8_t>(c >> 16)});
+    if (bytes == 4) row.push_back(255);
+  }
+  return row;
+}
+
+// TGA run-length packets of one row: runs of equal pixels, literal packets between them.
+void TgaPackets(const Bytes& row, int bytes, Bytes* out) {
+  const int n = static_cast<int>(row.size()) / bytes;
+  auto same = [&](int a, int b) {
+    return std::memcmp(&row[a * bytes], &row[b * bytes], bytes) == 0;
+  };
+  for (int i = 0; i < n;) {
+    int run = 1;
+    while (i + run < n && run < 128 && same(i, i + run)) ++run;
+    if (run >= 2) {
+      out->push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+      out->insert(out->end(), row.begin() + i * bytes, row.begin() + (i + 1) * bytes);
+      i += run;
+      continue;
+    }
+    int count = 1;
+    while (i + count < n && count < 128 && !(i + count + 1 < n && same(i + count, i + count + 1)))
+      ++count;
+    out->push_back(static_cast<uint8_t>(count - 1));
+    out->insert(out->end(), row.begin() + i * bytes, row.begin() + (i + count) * bytes);
+    i += count;
+  }
+}
+
+// Bottom row first, as most writers store it.
+Bytes TgaFile(int depth, bool runLength) {
+  Tga t;
+  t.imageType = runLength ? 10 : 2;
+  t.width = kWidth;
+  t.height = kHeight;
+  t.depth = static_cast<uint8_t>(depth);
+  for (int y = kHeight - 1; y >= 0; --y) {
+    const Bytes row = BgrRow(y, depth / 8);
+    if (runLength) {
+      TgaPackets(row, depth / 8, &t.data);
+    } else {
+      Append(t.data, row);
+    }
+  }
+  return t.Build();
+}
+
+// PackBits of one plane row.
+Bytes PackBits(const Bytes& in) {
+  Bytes out;
+  const int n = static_cast<int>(in.size());
+  for (int i = 0; i < n;) {
+    int run = 1;
+    while (i + run < n && run < 128 && in[i + run] == in[i]) ++run;
+    if (run >= 2) {
+      out.insert(out.end(), {static_cast<uint8_t>(257 - run), in[i]});
+      i += run;
+      continue;
+    }
+    int count = 1;
+    while (i + count < n && count < 128 &&
+           !(i + count + 1 < n && in[i + count] == in[i + count + 1]))
+      ++count;
+    out.push_back(static_cast<uint8_t>(count - 1));
+    out.insert(out.end(), in.begin() + i, in.begin() + i + count);
+    i += count;
+  }
+  return out;
+}
+
+// Red, green and blue planes, top row first.
+Bytes PsdFile(bool packBits) {
+  Psd p;
+  p.width = kWidth;
+  p.height = kHeight;
+  p.compression = packBits ? 1 : 0;
+  Bytes counts, planes;
+  for (int channel = 0; channel < 3; ++channel) {
+    for (int y = 0; y < kHeight; ++y) {
+      Bytes row;
+      for (int x = 0; x < kWidth; ++x)
+        row.push_back(static_cast<uint8_t>(Scene(x, y) >> (16 - 8 * channel)));
+      if (packBits) {
+        const Bytes packed = PackBits(row);
+        AppendBe16(counts, static_cast<uint32_t>(packed.size()));
+        Append(planes, packed);
+      } else {
+        Append(planes, row);
+      }
+    }
+  }
+  Append(p.image, counts);
+  Append(p.image, planes);
+  return p.Build();
+}
+
+// PCX run-length of one plane line.
+void PcxLine(const Bytes& line, Bytes* out) {
+  const int n = static_cast<int>(line.size());
+  for (int i = 0; i < n;) {
+    int run = 1;
+    while (i + run < n && run < 63 && line[i + run] == line[i]) ++run;
+    if (run > 1 || line[i] >= 0xC0) out->push_back(static_cast<uint8_t>(0xC0 | run));
+    out->push_back(line[i]);
+    i += run;
+  }
+}
+
+// 8 bits: the scene in a 3-3-2 palette; 24 bits: red, green and blue planes.
+Bytes PcxFile(int bits) {
+  Pcx p;
+  p.xMax = kWidth - 1;
+  p.yMax = kHeight - 1;
+  p.planes = bits == 8 ? 1 : 3;
+  p.bytesPerLine = kWidth;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int plane = 0; plane < p.planes; ++plane) {
+      Bytes line;
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t c = Scene(x, y);
+        line.push_back(
+            bits == 8 ? static_cast<uint8_t>((c >> 16 & 0xE0) | (c >> 11 & 0x1C) | (c >> 6 & 0x03))
+                      : static_cast<uint8_t>(c >> (16 - 8 * plane)));
+      }
+      PcxLine(line, &p.lines);
+    }
+  }
+  if (bits == 8) {
+    for (int i = 0; i < 256; ++i)
+      p.palette.push_back(static_cast<uint32_t>((i >> 5) * 255 / 7) << 16 |
+                          static_cast<uint32_t>((i >> 2 & 7) * 255 / 7) << 8 |
+                          static_cast<uint32_t>((i & 3) * 255 / 3));
+  }
+  return p.Build();
 }
 
 Bytes Bmp24() { return test_support::Bmp24(kWidth, kHeight, ScenePixels()); }
@@ -70,11 +220,37 @@ Bytes Bmp8Rle() {
 
 Bytes Jpeg() { return jpegfiles::Encode(kWidth, kHeight, ScenePixels(), 90); }
 
-const Bytes& Input(int which) {
-  static const Bytes files[] = {Bmp24(), Bmp8Rle(), Jpeg()};
+struct Input {
+  const char* name;
+  std::function<Bytes()> make;
+  const char* peer;  // the case that is the peer's whole way to a 5-6-5 picture, or null
+};
+
+const std::vector<Input>& Inputs() {
+  static const std::vector<Input> inputs = {
+      {"Tga24Raw", [] { return TgaFile(24, false); }, "Stb"},
+      {"Tga32Raw", [] { return TgaFile(32, false); }, "Stb"},
+      {"Tga24Rle", [] { return TgaFile(24, true); }, "Stb"},
+      {"Tga32Rle", [] { return TgaFile(32, true); }, "Stb"},
+      {"PsdRaw", [] { return PsdFile(false); }, "Stb"},
+      {"PsdRle", [] { return PsdFile(true); }, "Stb"},
+      {"Pcx8", [] { return PcxFile(8); }, nullptr},
+      {"Pcx24", [] { return PcxFile(24); }, nullptr},
+      {"Bmp24", Bmp24, "Stb"},
+      {"Bmp8Rle", Bmp8Rle, "Sdl"},
+      {"Jpeg", Jpeg, "Turbo"},
+  };
+  return inputs;
+}
+
+const Bytes& File(int which) {
+  static std::vector<Bytes> files = [] {
+    std::vector<Bytes> made;
+    for (const Input& input : Inputs()) made.push_back(input.make());
+    return made;
+  }();
   return files[which];
 }
-const char* const kInputs[] = {"bmp24", "bmp8rle", "jpeg"};
 
 IDirectDraw7* Display() {
   static IDirectDraw7* dd = [] {
@@ -89,8 +265,24 @@ IDirectDraw7* Display() {
   return dd;
 }
 
-void BM_Zarn(benchmark::State& state) {
-  const Bytes& file = Input(static_cast<int>(state.range(0)));
+// The surfaces pictures become must be 5-6-5, or the comparison is of other work.
+bool SurfacesAre565() {
+  const Bytes& file = File(0);
+  ZarnImage image;
+  IDirectDrawSurface7* s =
+      image.ReadImage(Display(), static_cast<int>(file.size()), file.data(), 1, 0);
+  if (!s) return false;
+  DDPIXELFORMAT format;
+  std::memset(&format, 0, sizeof format);
+  format.dwSize = sizeof format;
+  const bool is565 = SUCCEEDED(s->GetPixelFormat(&format)) && format.dwRGBBitCount == 16 &&
+                     format.dwRBitMask == 0xF800 && format.dwGBitMask == 0x07E0;
+  s->Release();
+  return is565;
+}
+
+void BM_Zarn(benchmark::State& state, int which) {
+  const Bytes& file = File(which);
   IDirectDraw7* dd = Display();
   ZarnImage image;
   for (auto _ : state) {
@@ -101,34 +293,34 @@ void BM_Zarn(benchmark::State& state) {
     }
     s->Release();
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-void BM_Stb(benchmark::State& state) {
-  const Bytes& file = Input(static_cast<int>(state.range(0)));
+// stb_image's own layout (red first, three or four bytes), then one conversion to 5-6-5.
+void BM_Stb(benchmark::State& state, int which) {
+  const Bytes& file = File(which);
+  std::vector<uint16_t> out(kPixels);
   for (auto _ : state) {
     int w, h, n;
-    stbi_uc* rgb = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
-    benchmark::DoNotOptimize(rgb);
+    stbi_uc* rgb = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 0);
+    if (!rgb) {
+      state.SkipWithError("not read");
+      break;
+    }
+    // stb reports the file's channels but returns PSD pictures with four.
+    const bool four = n == 4 || std::memcmp(file.data(), "8BPS", 4) == 0;
+    zarn::pixels::ConvertRow(four ? zarn::pixels::Conversion::kRgbx32To565
+                                  : zarn::pixels::Conversion::kRgb24To565)(
+        rgb, w * h, reinterpret_cast<uint8_t*>(out.data()));
+    benchmark::DoNotOptimize(out.data());
     stbi_image_free(rgb);
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
-}
-
-void BM_Sdl(benchmark::State& state) {
-  const Bytes& file = Input(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    SDL_Surface* s =
-        SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
-    benchmark::DoNotOptimize(s);
-    SDL_FreeSurface(s);
-  }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
 // SDL's whole way to what ours makes: the picture in a 5-6-5 surface.
-void BM_SdlTo565(benchmark::State& state) {
-  const Bytes& file = Input(static_cast<int>(state.range(0)));
+void BM_Sdl(benchmark::State& state, int which) {
+  const Bytes& file = File(which);
   for (auto _ : state) {
     SDL_Surface* s =
         SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
@@ -137,12 +329,15 @@ void BM_SdlTo565(benchmark::State& state) {
     SDL_FreeSurface(converted);
     SDL_FreeSurface(s);
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-void BM_Libjpeg(benchmark::State& state) {
-  const Bytes& file = Input(static_cast<int>(state.range(0)));
-  std::vector<uint8_t> rows(kWidth * 3 * kHeight);
+// libjpeg-turbo with its default (accurate integer) DCT and upsampling, as ours decodes.
+// Blue-green-red rows take its SIMD colour conversion; then one conversion to 5-6-5.
+void Turbo(benchmark::State& state, int which, bool direct565) {
+  const Bytes& file = File(which);
+  std::vector<uint8_t> rows(static_cast<size_t>(kPixels) * 3);
+  std::vector<uint16_t> out(kPixels);
   for (auto _ : state) {
     jpeg_decompress_struct info;
     jpeg_error_mgr error;
@@ -150,38 +345,77 @@ void BM_Libjpeg(benchmark::State& state) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_BGR;
+    info.out_color_space = direct565 ? JCS_RGB565 : JCS_EXT_BGR;
+    info.dither_mode = JDITHER_NONE;
     jpeg_start_decompress(&info);
+    uint8_t* base = direct565 ? reinterpret_cast<uint8_t*>(out.data()) : rows.data();
+    const int pitch = kWidth * (direct565 ? 2 : 3);
+    // Sixteen rows a call, as ours reads them.
+    JSAMPROW batch[16];
     while (info.output_scanline < info.output_height) {
-      JSAMPROW p = rows.data() + info.output_scanline * kWidth * 3;
-      jpeg_read_scanlines(&info, &p, 1);
+      const JDIMENSION first = info.output_scanline;
+      const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - first);
+      for (JDIMENSION i = 0; i < count; ++i) batch[i] = base + (first + i) * pitch;
+      jpeg_read_scanlines(&info, batch, count);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    benchmark::DoNotOptimize(rows.data());
+    if (!direct565)
+      zarn::pixels::ConvertRow(zarn::pixels::Conversion::kBgr24To565)(
+          rows.data(), kPixels, reinterpret_cast<uint8_t*>(out.data()));
+    benchmark::DoNotOptimize(out.data());
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPixels);
 }
-
-BENCHMARK(BM_Zarn)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Stb)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sdl)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdlTo565)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Libjpeg)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (!SurfacesAre565()) {
+    std::fprintf(stderr, "pictures do not become 5-6-5 surfaces here\n");
+    return 1;
+  }
+  const std::vector<Input>& inputs = Inputs();
+  auto add = [](const std::string& name, auto fn) {
+    benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMicrosecond);
+  };
+  for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
+    const std::string name = inputs[i].name;
+    add(name + "_Zarn", [i](benchmark::State& s) { BM_Zarn(s, i); });
+    const std::string peer = inputs[i].peer ? inputs[i].peer : "";
+    if (peer == "Stb") add(name + "_Stb", [i](benchmark::State& s) { BM_Stb(s, i); });
+    if (peer == "Sdl") add(name + "_Sdl", [i](benchmark::State& s) { BM_Sdl(s, i); });
+    if (peer == "Turbo") {
+      add(name + "_Turbo", [i](benchmark::State& s) { Turbo(s, i, false); });
+      add(name + "_Turbo565", [i](benchmark::State& s) { Turbo(s, i, true); });
+    }
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (int input = 0; input < 3; ++input) {
-    const std::string arg = "/" + std::to_string(input);
-    for (const char* peer : {"Stb", "Sdl", "SdlTo565", "Libjpeg"}) {
-      double ratio;
-      if (reporter.Ratio("BM_Zarn" + arg, std::string("BM_") + peer + arg, &ratio))
-        std::printf("%-8s zarn / %-8s time = %.2f\n", kInputs[input], peer, ratio);
-    }
+
+  // Goals: peer time over ours.
+  struct Pair {
+    std::string ours, theirs;
+    const char* goal;
+  };
+  std::vector<Pair> pairs;
+  for (const Input& input : inputs) {
+    if (!input.peer) continue;
+    const std::string name = input.name;
+    const bool raw = name == "Tga24Raw" || name == "Tga32Raw";
+    const char* goal = raw                ? ">= 1.2"
+                       : name == "PsdRle" ? ">= 1.2"
+                       : name == "Jpeg"   ? ">= 1.0"
+                                          : "";
+    pairs.push_back({name + "_Zarn", name + "_" + input.peer, goal});
+    if (name == "Jpeg") pairs.push_back({name + "_Zarn", name + "_Turbo565", goal});
+  }
+  for (const Pair& p : pairs) {
+    double ratio;
+    if (reporter.CpuRatio(p.ours, p.theirs, &ratio))
+      std::printf("speed %-14s vs %-16s %.2fx%s%s\n", p.ours.c_str(), p.theirs.c_str(), 1 / ratio,
+                  *p.goal ? "   goal " : "", p.goal);
   }
   benchmark::Shutdown();
   return 0;
