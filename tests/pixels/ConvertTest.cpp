@@ -39,7 +39,9 @@ void Expected(Conversion c, const uint8_t* s, uint8_t* d) {
   };
   const bool rgb = c == Conversion::kRgb24To565 || c == Conversion::kRgb24To555 ||
                    c == Conversion::kRgbx32To565 || c == Conversion::kRgbx32To555;
-  const unsigned blue = s[rgb ? 2 : 0], green = s[1], red = s[rgb ? 0 : 2];
+  const bool sixteen = c == Conversion::k555To565 || c == Conversion::k555To555;
+  const unsigned blue = sixteen ? 0 : s[rgb ? 2 : 0], green = sixteen ? 0 : s[1];
+  const unsigned red = sixteen ? 0 : s[rgb ? 0 : 2];
   switch (c) {
     case Conversion::kBgr24To565:
     case Conversion::kRgb24To565:
