@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Stamp.h"
+
 namespace zarn::makedata {
 
 const std::vector<Game>& Games() {
@@ -34,41 +36,50 @@ bool MakeGame(const std::string& game, const std::string& folder) {
 namespace {
 void Usage() {
   std::fprintf(stderr,
-               "usage: makedata <game> <output folder>\n       makedata all <root>\ngames:");
+               "usage: makedata [--update] <game> <output folder>\n"
+               "       makedata [--update] all <root>\n"
+               "--update makes the files only when one is missing or changed, or makedata is new\n"
+               "games:");
   for (const Game& g : Games()) std::fprintf(stderr, " %s", g.name);
   std::fprintf(stderr, "\n");
 }
 }  // namespace
 
 int RunMakedata(int argc, char** argv) {
-  if (argc != 3) {
+  const bool update = argc > 1 && std::strcmp(argv[1], "--update") == 0;
+  if (argc != 3 + update) {
     Usage();
     return 2;
   }
-  std::string game = argv[1], folder = argv[2];
+  const std::string game = argv[1 + update], folder = argv[2 + update];
+  // The stamp names the program that made the files, so that a new makedata makes them again.
+  std::error_code error;
+  const std::string maker =
+      std::filesystem::exists("/proc/self/exe", error) ? "/proc/self/exe" : argv[0];
+  auto make = [&](const char* name, const std::string& to) {
+    if (update) {
+      std::string why = WhyStale(to, name, maker);
+      if (why.empty()) return true;
+      std::printf("makedata: making the files of %s in %s (%s)\n", name, to.c_str(), why.c_str());
+      std::fflush(stdout);
+    }
+    // Without its stamp until it is whole again, so that a failure leaves the folder stale.
+    std::error_code ignored;
+    std::filesystem::remove(InFolder(to, kStampName), ignored);
+    if (MakeGame(name, to) && WriteStamp(to, name, maker)) return true;
+    std::fprintf(stderr, "makedata: cannot write the files of %s in %s\n", name, to.c_str());
+    return false;
+  };
   if (game == "all") {
     bool ok = true;
-    for (const Game& g : Games()) {
-      if (MakeGame(g.name, InFolder(folder, g.name))) continue;
-      std::fprintf(stderr, "makedata: cannot write the files of %s in %s\n", g.name,
-                   InFolder(folder, g.name).c_str());
-      ok = false;
-    }
+    for (const Game& g : Games()) ok = make(g.name, InFolder(folder, g.name)) && ok;
     return ok ? 0 : 1;
   }
-  bool known = false;
-  for (const Game& g : Games()) known = known || game == g.name;
-  if (!known) {
-    std::fprintf(stderr, "makedata: unknown game '%s'\n", game.c_str());
-    Usage();
-    return 2;
-  }
-  if (!MakeGame(game, folder)) {
-    std::fprintf(stderr, "makedata: cannot write the files of %s in %s\n", game.c_str(),
-                 folder.c_str());
-    return 1;
-  }
-  return 0;
+  for (const Game& g : Games())
+    if (game == g.name) return make(g.name, folder) ? 0 : 1;
+  std::fprintf(stderr, "makedata: unknown game '%s'\n", game.c_str());
+  Usage();
+  return 2;
 }
 
 }  // namespace zarn::makedata

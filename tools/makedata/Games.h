@@ -18,7 +18,8 @@ const std::vector<Game>& Games();
 // game or a failed write.
 bool MakeGame(const std::string& game, const std::string& folder);
 
-// makedata <game> <folder> | makedata all <root>; the exit status.
+// makedata [--update] <game> <folder> | makedata [--update] all <root>; the exit status. Each
+// folder made gets a stamp; --update makes a folder only when its stamp does not hold.
 int RunMakedata(int argc, char** argv);
 
 // `folder` + "/" + `name`.
