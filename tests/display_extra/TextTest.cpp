@@ -27,37 +27,82 @@ int Bottom(const Points& points) {
   return bottom;
 }
 
-class TextAt : public OneSurface, public ::testing::WithParamInterface<Format> {};
+Points Shifted(const Points& points, int dx, int dy) {
+  Points out;
+  for (const auto& p : points) out.insert({p.first + dx, p.second + dy});
+  return out;
+}
 
-TEST_P(TextAt, PaintsOnlyTheTextColour) {
+class TextAt : public OneSurface, public ::testing::WithParamInterface<Format> {
+ protected:
+  // The pixels "text" paints at (x, y) on the cleared surface.
+  Points Draw(int x, int y, const char* text) {
+    FillRaw(surface.get(), kBackground);
+    EXPECT_EQ(surface->DrawTextAt(x, y, kColour, text), 0) << text;
+    EXPECT_EQ(surface->GetDCCount(), 0);
+    return Changed(surface.get(), kBackground);
+  }
+};
+
+TEST_P(TextAt, PaintsOnlyTheTextColourInItsCell) {
   const Format& f = GetParam();
   ASSERT_NO_FATAL_FAILURE(Open(f, 80, 40));
-  FillRaw(surface.get(), kBackground);
-
-  ASSERT_EQ(surface->DrawTextAt(4, 6, kColour, "Zarn 42"), 0);
-  EXPECT_EQ(surface->GetDCCount(), 0);
-  Points changed = Changed(surface.get(), kBackground);
+  const char* text = "Zarn 42";
+  const Points changed = Draw(4, 6, text);
   ASSERT_GT(changed.size(), 20u);
   std::set<uint32_t> values;
-  for (const auto& p : changed) {
-    values.insert(Peek(surface.get(), p.first, p.second));
-    EXPECT_GE(p.first, 4);
-    EXPECT_GE(p.second, 6);
-  }
+  for (const auto& p : changed) values.insert(Peek(surface.get(), p.first, p.second));
   ASSERT_EQ(values.size(), 1u);
   if (TextPixel(f.type)) {
     EXPECT_EQ(*values.begin(), TextPixel(f.type));
   }
+  // (x, y) is the top-left corner of the text's cell, as wide as the text measures and as
+  // high as the font.
+  HDC dc = surface->GetDC();
+  ASSERT_TRUE(dc);
+  SIZE cell{};
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, text, 7, &cell));
+  surface->ReleaseDC();
+  for (const auto& p : changed)
+    ASSERT_TRUE(p.first >= 4 && p.first < 4 + cell.cx && p.second >= 6 && p.second < 6 + cell.cy)
+        << p.first << ", " << p.second << " outside " << cell.cx << " x " << cell.cy;
 }
 
-// Text half off every side is cut at the surface: nothing is written beyond it.
+// The text follows its position exactly, and all of it is drawn: a shorter text paints part of
+// what the longer one does, another character something else.
+TEST_P(TextAt, FollowsItsPositionAndItsCharacters) {
+  ASSERT_NO_FATAL_FAILURE(Open(GetParam(), 80, 40));
+  const Points at = Draw(4, 6, "Zarn 42");
+  EXPECT_EQ(Draw(11, 9, "Zarn 42"), Shifted(at, 7, 3));
+  EXPECT_EQ(Draw(2, 10, "Zarn 42"), Shifted(at, -2, 4));
+  const Points shorter = Draw(4, 6, "Zarn 4");
+  EXPECT_TRUE(std::includes(at.begin(), at.end(), shorter.begin(), shorter.end()));
+  EXPECT_LT(shorter.size(), at.size());
+  EXPECT_NE(Draw(4, 6, "Zarn 47"), at);
+}
+
+// Text half off every side is cut at the surface and nowhere else: the surface shows exactly
+// its part of the same text drawn whole on a larger surface.
 TEST_P(TextAt, IsCutAtTheSurfaceEdges) {
   const Format& f = GetParam();
-  ASSERT_NO_FATAL_FAILURE(Open(f, 9, 7));
-  FillRaw(surface.get(), kBackground);
-  for (auto [x, y] : {std::pair{-6, -8}, {5, -8}, {-6, 3}, {5, 3}, {-40, 0}, {0, 6}})
-    EXPECT_EQ(surface->DrawTextAt(x, y, kColour, "WM"), 0) << x << ", " << y;
-  EXPECT_FALSE(Changed(surface.get(), kBackground).empty());
+  constexpr int kW = 9, kH = 7, kDx = 50, kDy = 20;
+  ASSERT_NO_FATAL_FAILURE(Open(f, kW, kH));
+  std::unique_ptr<ZarnSurface> whole = MakeSurface(screen.get(), 110, 50);
+  ASSERT_TRUE(whole);
+  int shown = 0;
+  for (auto [x, y] : {std::pair{-6, -8}, {5, -8}, {-6, 3}, {5, 3}, {-40, 0}, {0, 6}, {-3, -3}}) {
+    SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+    FillRaw(surface.get(), kBackground);
+    FillRaw(whole.get(), kBackground);
+    EXPECT_EQ(surface->DrawTextAt(x, y, kColour, "WM"), 0);
+    ASSERT_EQ(whole->DrawTextAt(x + kDx, y + kDy, kColour, "WM"), 0);
+    ASSERT_TRUE(Changed(whole.get(), kBackground).size() > 20u);
+    for (int j = 0; j < kH; ++j)
+      for (int i = 0; i < kW; ++i)
+        ASSERT_EQ(Peek(surface.get(), i, j), Peek(whole.get(), i + kDx, j + kDy)) << i << ", " << j;
+    shown += static_cast<int>(Changed(surface.get(), kBackground).size());
+  }
+  EXPECT_GT(shown, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, TextAt, ::testing::ValuesIn(kFormats), FormatName);
