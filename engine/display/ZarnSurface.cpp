@@ -238,16 +238,17 @@ int ZarnSurface::Unlock() {
   if (lockCount > 1) return --lockCount;
   if (!dds) return -1;
   HRESULT hr = dds->Unlock(nullptr);
-  bool restored = false;
+  bool lost = false;
   for (int attempt = 0; attempt < kRestoreTries && hr == DDERR_SURFACELOST; ++attempt) {
     Restore();
-    restored = true;
+    lost = true;
     hr = dds->Unlock(nullptr);
   }
-  // Restoring gave the memory back unlocked: the old lock's pointer is gone either way.
-  if (restored && hr == DDERR_NOTLOCKED) {
+  // The platform holds no lock (a lost surface gives its lock up with its memory): neither
+  // does this surface, or it would stay locked for good.
+  if (hr == DDERR_NOTLOCKED) {
     lockCount = 0;
-    return hr;
+    return lost ? DDERR_SURFACELOST : hr;
   }
   if (hr < 0) return hr;
   if (lockCount > 0) --lockCount;

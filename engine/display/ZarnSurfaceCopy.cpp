@@ -68,7 +68,11 @@ ZarnSurface::ZarnSurface(const ZarnSurface& source) : ZarnSurface() {
   RECT whole{0, 0, source.width, source.height};
   RECT kept = clipRect;
   from.clipRect = clipRect = whole;
-  from.BlitOpaque(this, 0, 0, &whole);
+  // The display refuses to blit from a locked surface: a locked source is copied in memory.
+  if (from.lockCount > 0)
+    from.BlitOpaqueSoft(this, 0, 0, &whole);
+  else
+    from.BlitOpaque(this, 0, 0, &whole);
   from.clipRect = clipRect = kept;
   screen->RegisterSurface(this);
   surfaceNumber = NextSurfaceNumber();

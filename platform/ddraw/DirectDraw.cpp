@@ -216,7 +216,7 @@ HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel
 
 HRESULT DirectDraw::WaitForVerticalBlank(DWORD flags, HANDLE) {
   if (flags != DDWAITVB_BLOCKBEGIN && flags != DDWAITVB_BLOCKEND) return DDERR_INVALIDPARAMS;
-  host::Get().WaitVerticalBlank();
+  Display::Get().WaitVerticalBlank();
   return DD_OK;
 }
 

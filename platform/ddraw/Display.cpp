@@ -39,6 +39,7 @@ void Display::Reset() {
   used_ = 0;
   refuseMirror = false;
   secondDriver = false;
+  poison = false;
   // Surfaces a finished test left behind no longer count against the fresh budget.
   for (Surface* s : surfaces_) s->ForgetVideoMemory();
 }
@@ -94,6 +95,10 @@ void Display::DropExclusive(DirectDraw* owner) {
   // Leaving full-screen takes the display away from everything made for it.
   LoseAll();
   owner_ = nullptr;
+}
+
+void Display::WaitVerticalBlank() {
+  if (!primary_ || !primary_->ShowDrawn()) host::Get().WaitVerticalBlank();
 }
 
 void Display::Add(Surface* surface) { surfaces_.push_back(surface); }

@@ -52,6 +52,9 @@ class Display {
   void LoseAll();  // the primary chain and every video-memory surface
   Surface* Primary() const { return primary_; }
   void SetPrimary(Surface* surface) { primary_ = surface; }
+  // Waits for the next refresh, at which the display shows what was drawn into its front
+  // buffer since it last showed it; lost surfaces or not, the display keeps its pace.
+  void WaitVerticalBlank();
 
   // Video memory.
   long Budget() const { return budget_; }
@@ -62,6 +65,7 @@ class Display {
 
   bool refuseMirror = false;
   bool secondDriver = false;
+  bool poison = false;  // new and restored memory magenta instead of black (tests)
 
  private:
   Display();

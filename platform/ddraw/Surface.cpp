@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "ddraw/Clipper.h"
@@ -51,9 +51,12 @@ HRESULT Place(DWORD caps, long bytes, const char* videoSite, const char* systemS
   return DD_OK;
 }
 
-std::unique_ptr<uint8_t[]> Allocate(long pitch, int height) {
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow)
-                                        uint8_t[static_cast<size_t>(pitch) * height]);
+// Black memory comes from calloc, which big surfaces get as fresh zero pages without a fill;
+// poisoned memory is painted once by the surface.
+PixelMemory Allocate(long pitch, int height) {
+  const size_t bytes = static_cast<size_t>(pitch) * height;
+  void* p = Display::Get().poison ? std::malloc(bytes) : std::calloc(bytes, 1);
+  return PixelMemory(static_cast<uint8_t*>(p));
 }
 
 DWORD MemoryCaps(bool video) {
@@ -169,8 +172,8 @@ HRESULT Surface::CreateChain(const DirectDraw& owner, const DDSURFACEDESC2& desc
   return DD_OK;
 }
 
-Surface::Surface(Role role, Layout layout, int width, int height, long pitch,
-                 std::unique_ptr<uint8_t[]> memory, bool video, long videoBytes, DWORD caps)
+Surface::Surface(Role role, Layout layout, int width, int height, long pitch, PixelMemory memory,
+                 bool video, long videoBytes, DWORD caps)
     : role_(role),
       layout_(layout),
       width_(width),
@@ -184,7 +187,7 @@ Surface::Surface(Role role, Layout layout, int width, int height, long pitch,
   config_ = d.Current();
   session_ = d.Owner() ? d.Session() : 0;
   d.Add(this);
-  Poison();
+  if (d.poison) Paint();
 }
 
 Surface::~Surface() {
@@ -229,10 +232,17 @@ PixelView Surface::View() const {
   return PixelView{memory_.get(), pitch_, width_, height_, BytesOf(layout_)};
 }
 
-void Surface::Poison() {
+void Surface::Paint() {
+  drawnUnshown_ = false;
+  if (!Display::Get().poison) {
+    std::memset(memory_.get(), 0, static_cast<size_t>(pitch_) * height_);
+    return;
+  }
   // The row padding gets a byte pattern of its own, so overruns past a row show too.
-  std::memset(memory_.get(), 0xCD, static_cast<size_t>(pitch_) * height_);
   Fill(View(), Bounds(), PoisonOf(layout_));
+  const long row = static_cast<long>(width_) * BytesOf(layout_);
+  for (int y = 0; y < height_; ++y)
+    std::memset(memory_.get() + y * pitch_ + row, 0xCD, static_cast<size_t>(pitch_ - row));
 }
 
 void Surface::Describe(DDSURFACEDESC2* desc) const {
@@ -270,9 +280,12 @@ HRESULT Surface::Lock(const RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDL
 }
 
 HRESULT Surface::Unlock(const RECT*) {
-  // Also on a lost surface: a caller must always be able to give its lock back.
   if (!locked_) return DDERR_NOTLOCKED;
+  // A lost surface's lock is gone with its memory: the caller hears of the loss, and the
+  // surface is unlocked either way, so it can be restored and locked again.
   locked_ = false;
+  if (lost_) return DDERR_SURFACELOST;
+  Drawn();
   return DD_OK;
 }
 
@@ -336,6 +349,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
     dcPalette_->Release();
     dcPalette_ = nullptr;
   }
+  if (!lost_) Drawn();
   return DD_OK;
 }
 
@@ -369,7 +383,7 @@ HRESULT Surface::Restore() {
   for (Surface* s : {front, back}) {
     if (s && s->lost_) {
       s->lost_ = false;
-      s->Poison();
+      s->Paint();
     }
   }
   return DD_OK;
@@ -531,6 +545,7 @@ HRESULT Surface::Blt(const RECT* destRect, IDirectDrawSurface7* source, const RE
   if (!fill && !(src = From(source))) return DDERR_INVALIDPARAMS;
   if (FaultHit("ddraw.Blt")) return DDERR_GENERIC;
   if (lost_ || (src && src->lost_)) return DDERR_SURFACELOST;
+  if (Busy() || (src && src->Busy())) return DDERR_SURFACEBUSY;
 
   RECT clip;
   HRESULT hr = ClipDestination(destRect ? *destRect : Bounds(), &clip);
@@ -574,6 +589,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, const RE
   if (!src) return DDERR_INVALIDPARAMS;
   if (FaultHit("ddraw.BltFast")) return DDERR_GENERIC;
   if (lost_ || src->lost_) return DDERR_SURFACELOST;
+  if (Busy() || src->Busy()) return DDERR_SURFACEBUSY;
   if (src->layout_ != layout_) return DDERR_INVALIDPIXELFORMAT;
   const RECT from = sourceRect ? *sourceRect : src->Bounds();
   if (!src->Contains(from)) return DDERR_INVALIDRECT;
@@ -600,7 +616,12 @@ HRESULT Surface::Flip(IDirectDrawSurface7* target, DWORD flags) {
   if (role_ != Role::Front || !back_) return DDERR_NOTFLIPPABLE;
   if ((target && From(target) != back_) || (flags & ~(DDFLIP_WAIT | DDFLIP_NOVSYNC)))
     return DDERR_INVALIDPARAMS;
-  if (lost_ || back_->lost_) return DDERR_SURFACELOST;
+  if (lost_ || back_->lost_) {
+    // The display keeps its refresh while the program's memory is gone: a flip that would
+    // have waited for the vertical blank still does, so a loop paced by its flips keeps pace.
+    if (!(flags & DDFLIP_NOVSYNC)) Display::Get().WaitVerticalBlank();
+    return DDERR_SURFACELOST;
+  }
   // Locks and device contexts point into the memory that is about to change hands.
   if (locked_ || dc_ || back_->locked_ || back_->dc_) return DDERR_SURFACEBUSY;
   if (FaultHit("ddraw.Flip")) return DDERR_GENERIC;
@@ -611,7 +632,16 @@ HRESULT Surface::Flip(IDirectDrawSurface7* target, DWORD flags) {
 }
 
 void Surface::Drawn() {
+  // The windowed primary goes to the desktop at once; the display shows the flip chain's
+  // front at its next refresh.
   if (role_ == Role::Primary) Show(false);
+  if (role_ == Role::Front) drawnUnshown_ = true;
+}
+
+bool Surface::ShowDrawn() {
+  if (!drawnUnshown_ || lost_) return false;
+  Show(true);
+  return true;
 }
 
 Palette* Surface::ShownPalette() const {
@@ -621,6 +651,7 @@ Palette* Surface::ShownPalette() const {
 }
 
 void Surface::Show(bool paced) {
+  drawnUnshown_ = false;
   host::Frame f;
   f.pixels = memory_.get();
   f.width = width_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "ddraw/Blitter.h"
@@ -16,6 +17,12 @@ namespace zarn::ddraw {
 class Clipper;
 class DirectDraw;
 class Palette;
+
+// Surface memory, from malloc or calloc.
+struct FreeBytes {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using PixelMemory = std::unique_ptr<uint8_t[], FreeBytes>;
 
 class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
  public:
@@ -33,6 +40,9 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   void LoseChain();  // this surface and its chain partner
   void ForgetVideoMemory() { videoBytes_ = 0; }
   void PaletteChanged(const Palette* palette);
+  // Shows what was drawn into the front buffer since it was last shown, pacing to the
+  // vertical blank; false when there is nothing to show.
+  bool ShowDrawn();
 
   // IUnknown
   HRESULT QueryInterface(REFIID iid, void** out) override;
@@ -61,8 +71,8 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   HRESULT Unlock(const RECT* rect) override;
 
  private:
-  Surface(Role role, Layout layout, int width, int height, long pitch,
-          std::unique_ptr<uint8_t[]> memory, bool video, long videoBytes, DWORD caps);
+  Surface(Role role, Layout layout, int width, int height, long pitch, PixelMemory memory,
+          bool video, long videoBytes, DWORD caps);
   ~Surface() override;
 
   static HRESULT CreatePlain(const DDSURFACEDESC2& desc, IDirectDrawSurface7** out);
@@ -73,14 +83,15 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   RECT Bounds() const { return RECT{0, 0, width_, height_}; }
   bool Contains(const RECT& r) const;
   PixelView View() const;
-  void Poison();
+  bool Busy() const { return locked_ || dc_ != nullptr; }
+  void Paint();  // what new and restored memory holds
   void Describe(DDSURFACEDESC2* desc) const;
   HRESULT Restorable() const;
   HRESULT ClipDestination(const RECT& asked, RECT* out) const;
   KeyRange SourceKey() const;
   void Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
             bool mirrorY, const KeyRange& key);
-  void Drawn();                   // what the user sees changed
+  void Drawn();                   // what the user sees may have changed
   void Show(bool paced);          // hands this surface's pixels to the host
   Palette* ShownPalette() const;  // the palette an 8-bit device context draws with
 
@@ -89,7 +100,7 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   int width_;
   int height_;
   long pitch_;
-  std::unique_ptr<uint8_t[]> memory_;
+  PixelMemory memory_;
   bool video_;
   long videoBytes_;  // counted against the budget
   DWORD caps_;
@@ -97,6 +108,7 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   uint64_t session_;      // the exclusive session it was made in, 0 for none
   bool lost_ = false;
   bool locked_ = false;
+  bool drawnUnshown_ = false;  // Front: drawn into since the display last showed it
   HDC dc_ = nullptr;
   Palette* dcPalette_ = nullptr;  // kept alive while the device context draws with it
   bool hasSourceKey_ = false;

@@ -26,6 +26,8 @@ void LoseSurface(IDirectDrawSurface7* surface) {
 
 void RefuseMirrorBlits(bool refuse) { Display::Get().refuseMirror = refuse; }
 
+void PoisonSurfaces(bool on) { Display::Get().poison = on; }
+
 uint32_t PoisonPixel(const DDPIXELFORMAT& format) {
   ddraw::Layout layout;
   return ddraw::LayoutOf(format, &layout) ? ddraw::PoisonOf(layout) : 0;

@@ -462,5 +462,76 @@ TEST_F(BltTest, CallsThatCannotWork) {
   EXPECT_EQ(b->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DDERR_SURFACELOST);
 }
 
+// A surface that is locked or holds a device context is busy: no blit draws onto it or reads
+// from it until it is given back.
+TEST_F(BltTest, BusySurfacesRefuseEveryBlit) {
+  enum class Hold { Lock, Dc };
+  enum class Side { Destination, Source };
+  using Call = std::function<HRESULT(IDirectDrawSurface7 * dst, IDirectDrawSurface7 * src)>;
+  const struct {
+    const char* name;
+    Call call;
+    bool usesSource;
+  } blits[] = {
+      {"ColourFill",
+       [](IDirectDrawSurface7* dst, IDirectDrawSurface7*) {
+         DDBLTFX fx = Fx(0x1234);
+         return dst->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+       },
+       false},
+      {"Copy",
+       [](IDirectDrawSurface7* dst, IDirectDrawSurface7* src) {
+         return dst->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr);
+       },
+       true},
+      {"Stretch",
+       [](IDirectDrawSurface7* dst, IDirectDrawSurface7* src) {
+         RECT part{0, 0, 2, 2};
+         return dst->Blt(nullptr, src, &part, DDBLT_WAIT, nullptr);
+       },
+       true},
+      {"Mirror",
+       [](IDirectDrawSurface7* dst, IDirectDrawSurface7* src) {
+         DDBLTFX fx = Fx(0, DDBLTFX_MIRRORLEFTRIGHT);
+         return dst->Blt(nullptr, src, nullptr, DDBLT_DDFX | DDBLT_WAIT, &fx);
+       },
+       true},
+      {"BltFast",
+       [](IDirectDrawSurface7* dst, IDirectDrawSurface7* src) {
+         return dst->BltFast(0, 0, src, nullptr, DDBLTFAST_WAIT);
+       },
+       true},
+  };
+  for (const auto& blit : blits) {
+    for (Side side : {Side::Destination, Side::Source}) {
+      if (side == Side::Source && !blit.usesSource) continue;
+      for (Hold hold : {Hold::Lock, Hold::Dc}) {
+        SCOPED_TRACE(testing::Message() << blit.name << (side == Side::Source ? " source" : "")
+                                        << (hold == Hold::Dc ? " dc" : " lock"));
+        auto dst = MakeSurface(dd.get(), 4, 4, 565);
+        auto src = MakeSurface(dd.get(), 4, 4, 565);
+        Paint(src.get(), 565);
+        const Grid before = Snapshot(dst.get());
+        IDirectDrawSurface7* held = side == Side::Source ? src.get() : dst.get();
+        DDSURFACEDESC2 d{};
+        d.dwSize = sizeof d;
+        HDC dc = nullptr;
+        if (hold == Hold::Lock)
+          ASSERT_EQ(held->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+        else
+          ASSERT_EQ(held->GetDC(&dc), DD_OK);
+        EXPECT_EQ(blit.call(dst.get(), src.get()), DDERR_SURFACEBUSY);
+        if (hold == Hold::Lock)
+          ASSERT_EQ(held->Unlock(nullptr), DD_OK);
+        else
+          ASSERT_EQ(held->ReleaseDC(dc), DD_OK);
+        EXPECT_EQ(Snapshot(dst.get()), before);
+        EXPECT_EQ(blit.call(dst.get(), src.get()), DD_OK);
+        EXPECT_NE(Snapshot(dst.get()), before);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ddtest

@@ -100,9 +100,16 @@ class Pixels : public test_support::LockedSurface {
 
 inline uint32_t Poison(int kind) { return zarn::testing::PoisonPixel(Format(kind)); }
 
+// A fresh headless machine whose new and restored surface memory is poisoned, so a pixel
+// nothing drew shows.
+inline void PoisonedMachine(const zarn::testing::HeadlessConfig& config = {}) {
+  zarn::testing::UseHeadless(config);
+  zarn::testing::PoisonSurfaces(true);
+}
+
 class DdrawTest : public ::testing::Test {
  protected:
-  void SetUp() override { zarn::testing::UseHeadless(Config()); }
+  void SetUp() override { PoisonedMachine(Config()); }
   virtual zarn::testing::HeadlessConfig Config() { return {}; }
 
   // A DirectDraw object holding a window full screen in a mode.

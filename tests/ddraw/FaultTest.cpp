@@ -217,7 +217,7 @@ class FaultTest : public DdrawTest {
 TEST_F(FaultTest, EverySiteFailsOnceThenWorks) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.site);
-    zarn::testing::UseHeadless();
+    PoisonedMachine();
     Scene s = MakeScene();
     // Blits draw something visible, so a failed one shows.
     Pixels(s.plain.get()).paint([](int, int) { return 0x1234u; });
@@ -282,6 +282,7 @@ TEST_F(FaultTest, ResetStartsTheDisplayFromNothing) {
   GUID second = zarn::testing::SecondDriverGuid();
   IDirectDraw* none = nullptr;
   EXPECT_EQ(DirectDrawCreate(&second, &none, nullptr), DDERR_INVALIDDIRECTDRAWGUID);
+  EXPECT_EQ(Pixels(src.get()).get(1, 1), 0u);  // the poison of the earlier machine is off
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Surfaces: creation and memory, locking, video memory, the flip chain and presenting, the
 // windowed primary, lost surfaces, palettes, clippers and colour keys.
+#include <functional>
+
 #include "DdrawSupport.h"
 #include "platform/gdi.h"
 
@@ -32,6 +34,39 @@ TEST_F(SurfaceTest, EveryFormatLocksWithItsPitchFormatAndPoison) {
       EXPECT_NE(Poison(kind), 0u);
       // The whole of every row, padding included, is the surface's own memory.
       std::memset(p.row(0), 0, static_cast<size_t>(p.pitch()) * 2);
+    }
+  }
+}
+
+// A player sees black where nothing was drawn yet, also after a restore; tests ask for poison
+// to see memory nothing drew, padding included.
+TEST_F(SurfaceTest, NewAndRestoredMemoryIsBlackUnlessPoisoned) {
+  auto dd = MakeDirectDraw();
+  for (bool poison : {false, true}) {
+    zarn::testing::PoisonSurfaces(poison);
+    for (int kind : {8, 555, 565, 24, 32}) {
+      for (int w : {1, 3, 17, 300}) {
+        SCOPED_TRACE(testing::Message()
+                     << (poison ? "poison " : "") << kind << " bits, width " << w);
+        auto s = MakeSurface(dd.get(), w, 3, kind);
+        ASSERT_TRUE(s);
+        for (int round = 0; round < 2; ++round) {
+          {
+            Pixels p(s.get());
+            ASSERT_TRUE(p.ok());
+            const int row = w * BytesOf(kind);
+            for (int y = 0; y < 3; ++y) {
+              for (int x = 0; x < w; ++x)
+                ASSERT_EQ(p.get(x, y), poison ? Poison(kind) : 0u) << x << "," << y << " " << round;
+              for (long b = row; b < p.pitch(); ++b)
+                ASSERT_EQ(p.row(y)[b], poison ? 0xCD : 0) << b << "," << y << " " << round;
+            }
+            std::memset(p.row(0), 0x5A, static_cast<size_t>(p.pitch()) * 3);
+          }
+          zarn::testing::LoseSurface(s.get());
+          ASSERT_EQ(s->Restore(), DD_OK);
+        }
+      }
     }
   }
 }
@@ -226,13 +261,13 @@ TEST_F(SurfaceTest, FlipPresentsTheBackBufferAndPacesOnlyWhenWaiting) {
       {DDFLIP_NOVSYNC, 0x07E0, 0x00FF00, false},
       {DDFLIP_WAIT, 0x001F, 0x0000FF, true},
   };
-  long frames = zarn::testing::PresentedFrames();
   for (const Step& s : steps) {
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
     fx.dwFillColor = s.colour;
     ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
     { Pixels(back.get()).set(639, 479, 0xFFFF); }
+    long frames = zarn::testing::PresentedFrames();
     const uint64_t before = zarn::testing::NowMicroseconds();
     ASSERT_EQ(front->Flip(nullptr, s.flags), DD_OK);
     const uint64_t moved = zarn::testing::NowMicroseconds() - before;
@@ -263,10 +298,77 @@ TEST_F(SurfaceTest, FlipPresentsTheBackBufferAndPacesOnlyWhenWaiting) {
   EXPECT_EQ(front->Flip(back.get(), DDFLIP_WAIT), DD_OK);
 }
 
+// The full-screen front buffer is what the display shows at every refresh: whatever draws
+// into it shows at the next vertical blank; the back buffer shows only when flipped.
+TEST_F(SurfaceTest, DrawingIntoTheFrontBufferShowsAtTheNextVerticalBlank) {
+  auto dd = OpenFullScreen(640, 480, 16);
+  IDirectDrawSurface7* raw = nullptr;
+  ASSERT_EQ(MakeChain(dd.get(), 0x6218, &raw), DD_OK);
+  Ref<IDirectDrawSurface7> front(raw);
+  auto back = BackOf(front.get());
+  auto picture = MakeSurface(dd.get(), 8, 8);
+  Pixels(picture.get()).paint([](int, int) { return 0x07E0u; });
+  auto shownAt = [](int x, int y) {
+    int w = 0, h = 0;
+    auto shown = zarn::testing::LastFrame(&w, &h);
+    return shown.empty() ? 0xDEADu : shown[static_cast<size_t>(y) * w + x];
+  };
+  auto waitForTheBlank = [&] {
+    ASSERT_EQ(dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), DD_OK);
+    EXPECT_EQ(zarn::testing::NowMicroseconds() % (1000000 / 60), 0u);
+  };
+  using Draw = std::function<void(IDirectDrawSurface7*)>;
+  const struct {
+    const char* name;
+    Draw draw;
+    uint32_t rgb;  // what the display then shows at (3, 2)
+  } draws[] = {
+      {"ColourFill",
+       [](IDirectDrawSurface7* s) {
+         DDBLTFX fx{};
+         fx.dwSize = sizeof fx;
+         fx.dwFillColor = 0xF800;
+         EXPECT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+       },
+       0xFF0000},
+      {"BltFast",
+       [&](IDirectDrawSurface7* s) {
+         EXPECT_EQ(s->BltFast(0, 0, picture.get(), nullptr, DDBLTFAST_WAIT), DD_OK);
+       },
+       0x00FF00},
+      {"Lock", [](IDirectDrawSurface7* s) { Pixels(s).set(3, 2, 0x001F); }, 0x0000FF},
+      {"DeviceContext",
+       [](IDirectDrawSurface7* s) {
+         HDC dc = nullptr;
+         ASSERT_EQ(s->GetDC(&dc), DD_OK);
+         SetPixel(dc, 3, 2, RGB(255, 255, 255));
+         EXPECT_EQ(s->ReleaseDC(dc), DD_OK);
+       },
+       0xFFFFFF},
+  };
+  uint32_t before = shownAt(3, 2);
+  for (const auto& d : draws) {
+    SCOPED_TRACE(d.name);
+    d.draw(back.get());
+    waitForTheBlank();
+    EXPECT_EQ(shownAt(3, 2), before);
+    d.draw(front.get());
+    EXPECT_EQ(shownAt(3, 2), before);
+    waitForTheBlank();
+    EXPECT_EQ(shownAt(3, 2), d.rgb);
+    before = d.rgb;
+  }
+  // Lost memory is not shown, and the wait keeps the display's pace all the same.
+  Pixels(front.get()).set(3, 2, 0);
+  zarn::testing::LoseVideoSurfaces();
+  waitForTheBlank();
+  EXPECT_EQ(shownAt(3, 2), before);
+}
+
 TEST_F(SurfaceTest, WindowedPrimaryShowsTheClientArea) {
   zarn::testing::HeadlessConfig c;
   c.pixelFormat = 32;
-  zarn::testing::UseHeadless(c);
+  PoisonedMachine(c);
   HWND w = MakeActiveWindow();
   SetWindowPos(w, HWND_TOP, 100, 50, 64, 32, 0);
   auto dd = MakeDirectDraw();
@@ -329,14 +431,31 @@ TEST_F(SurfaceTest, LostOnDeactivationAndRestoredOnlyWhenActive) {
   for (IDirectDrawSurface7* s : {front.get(), back.get(), video.get()})
     EXPECT_EQ(s->IsLost(), DDERR_SURFACELOST);
   EXPECT_EQ(system->IsLost(), DD_OK);
-  // Lost while locked: the lock can still be given back.
-  EXPECT_EQ(back->Unlock(nullptr), DD_OK);
+  // Lost while locked: the unlock reports the loss and gives the lock back all the same.
+  EXPECT_EQ(back->Unlock(nullptr), DDERR_SURFACELOST);
+  EXPECT_EQ(back->Unlock(nullptr), DDERR_NOTLOCKED);
   EXPECT_EQ(video->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
   EXPECT_EQ(video->BltFast(0, 0, system.get(), nullptr, 0), DDERR_SURFACELOST);
   EXPECT_EQ(system->BltFast(0, 0, video.get(), nullptr, 0), DDERR_SURFACELOST);
-  EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
   HDC dc = nullptr;
   EXPECT_EQ(video->GetDC(&dc), DDERR_SURFACELOST);
+  // A lost chain shows nothing, but a flip that waits for the vertical blank still waits.
+  const long frames = zarn::testing::PresentedFrames();
+  const uint64_t period = 1000000 / 60;
+  for (DWORD flags : {DWORD{DDFLIP_WAIT}, DWORD{0}, DWORD{DDFLIP_NOVSYNC}}) {
+    SCOPED_TRACE(flags);
+    const uint64_t before = zarn::testing::NowMicroseconds();
+    EXPECT_EQ(front->Flip(nullptr, flags), DDERR_SURFACELOST);
+    const uint64_t waited = zarn::testing::NowMicroseconds() - before;
+    if (flags & DDFLIP_NOVSYNC) {
+      EXPECT_EQ(waited, 0u);
+    } else {
+      EXPECT_GT(waited, 0u);
+      EXPECT_LE(waited, period);
+      EXPECT_EQ((before + waited) % period, 0u);  // to the next vertical blank
+    }
+  }
+  EXPECT_EQ(zarn::testing::PresentedFrames(), frames);
 
   EXPECT_EQ(front->Restore(), DDERR_WRONGMODE);
   EXPECT_EQ(video->Restore(), DDERR_WRONGMODE);
@@ -345,6 +464,7 @@ TEST_F(SurfaceTest, LostOnDeactivationAndRestoredOnlyWhenActive) {
   // Restoring the front brings the back buffer with it, with fresh (poisoned) pixels.
   EXPECT_EQ(front->Restore(), DD_OK);
   EXPECT_EQ(back->IsLost(), DD_OK);
+  EXPECT_EQ(Pixels(back.get()).get(5, 5), Poison(565));
   EXPECT_EQ(video->Restore(), DD_OK);
   EXPECT_EQ(Pixels(video.get()).get(0, 0), Poison(565));
   EXPECT_EQ(Pixels(system.get()).get(0, 0), 0x1234u);

@@ -248,13 +248,42 @@ TEST_F(Surface, LockAndUnlockRestoreALostSurface) {
   EXPECT_EQ(s.Unlock(), 0);
   EXPECT_EQ(Pixels(&s), kPicture565);
 
-  // Lost while locked: the lock's memory is gone, and so is the lock.
+  // Lost while locked: the lock's memory is gone, and so is the lock; the unlock reports the
+  // loss and gets the picture back.
   ASSERT_EQ(s.Lock(), 1);
+  FillRaw(&s, 0x1234);
   zarn::testing::LoseSurface(s.GetDDS());
-  s.Unlock();
+  EXPECT_EQ(s.Unlock(), DDERR_SURFACELOST);
   EXPECT_EQ(s.GetLockCount(), 0);
+  EXPECT_EQ(s.GetDDS()->IsLost(), DD_OK);
+  EXPECT_EQ(Pixels(&s), kPicture565);
   EXPECT_EQ(s.Lock(), 1);
   EXPECT_EQ(s.Unlock(), 0);
+}
+
+// A lock the display takes away while the program cannot get its memory back (not in front)
+// is given up, not held for ever: once the program is back, the next lock restores.
+TEST_F(Surface, ALockLostWhileInactiveIsGivenUp) {
+  OpenScreen open(window, 16);
+  ASSERT_EQ(open.result, 0);
+  std::string path = dir.Write("bana.bmp", bmp);
+  ZarnSurface s;
+  ASSERT_EQ(s.Create(open.screen, path.c_str(), 0), 1);
+  ASSERT_EQ(s.Lock(), 1);
+  ASSERT_EQ(s.Lock(), 2);
+  zarn::testing::QueueActivate(false);
+  PumpMessages();
+  EXPECT_EQ(s.Unlock(), 1);  // the inner unlock leaves the platform alone
+  EXPECT_EQ(s.Unlock(), DDERR_SURFACELOST);
+  EXPECT_EQ(s.GetLockCount(), 0);
+  EXPECT_EQ(s.GetDDS()->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(s.Lock(), DDERR_SURFACELOST);
+  EXPECT_EQ(s.GetLockCount(), 0);
+  zarn::testing::QueueActivate(true);
+  PumpMessages();
+  EXPECT_EQ(s.Lock(), 1);
+  EXPECT_EQ(s.Unlock(), 0);
+  EXPECT_EQ(Pixels(&s), kPicture565);
 }
 
 TEST_F(Surface, LockGivesUpWhenTheSurfaceCannotBeRestored) {

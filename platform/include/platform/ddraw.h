@@ -335,8 +335,8 @@ HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID context, DWO
 //
 // - Surface memory is ordinary memory, allocated for exactly pitch x height bytes; the pitch is
 //   the row rounded up to 16 bytes. It stays put from creation to release, except that Flip
-//   swaps the memory of the front and back buffer. New and restored pixels are magenta
-//   (PoisonPixel), row padding bytes 0xCD, so a missing draw shows.
+//   swaps the memory of the front and back buffer. New and restored memory is all zero (black
+//   in every format), or under PoisonSurfaces magenta with padding bytes 0xCD.
 // - Rectangles: a rectangle that is inverted or reaches outside its surface is
 //   DDERR_INVALIDRECT and nothing is drawn; an empty one (zero width or height) is DD_OK and
 //   draws nothing. With a clipper attached, a Blt destination may reach beyond the surface and
@@ -349,20 +349,25 @@ HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID context, DWO
 //   A keyed blit from a surface without a key is DDERR_NOCOLORKEY.
 // - Source and destination of a blit must have the same pixel format; they may be the same
 //   surface, overlapping.
-// - Blits need no lock; Lock refuses a locked surface or one with a device context, and Flip
-//   refuses while either buffer is locked or has one. Unlock and ReleaseDC work on lost
-//   surfaces too, so a lock can always be given back.
+// - Blits need no lock. A surface that is locked or holds a device context is busy: Lock,
+//   Blt (colour fill included) and BltFast with it as source or destination, and Flip of
+//   either buffer, return DDERR_SURFACEBUSY. Unlock of a lost surface gives the lock back and
+//   returns DDERR_SURFACELOST; ReleaseDC works on lost surfaces.
 // - Lost surfaces: the primary chain and every video-memory surface are lost when the
 //   full-screen exclusive program loses activation, when the display mode changes and when
-//   exclusive mode ends. Lock, GetDC, Blt, BltFast (either surface) and Flip then return
-//   DDERR_SURFACELOST. Restore gives DDERR_WRONGMODE unless the display is in the mode the
-//   surface was made for, in the same exclusive session, with the program active; restoring
-//   either buffer of the chain restores both. System-memory surfaces are only lost by
-//   LoseSurface.
-// - Presenting: Flip shows the new front buffer (pacing to the refresh unless DDFLIP_NOVSYNC);
-//   a Blt or BltFast that draws on a primary without back buffer shows the clipper window's
-//   client area (or the whole primary); on an 8-bit front buffer SetPalette and SetEntries of
-//   its palette show the frame again in the new colours.
+//   exclusive mode ends. Lock, Unlock, GetDC, Blt, BltFast (either surface) and Flip then
+//   return DDERR_SURFACELOST; a Flip that waits for the vertical blank still waits first, so
+//   a program paced by its flips keeps the display's pace. Restore gives DDERR_WRONGMODE unless the
+//   display is in the mode the surface was made for, in the same exclusive session, with the
+//   program active; restoring either buffer of the chain restores both. System-memory surfaces are
+//   only lost by LoseSurface.
+// - Presenting: Flip shows the new front buffer (pacing to the refresh unless DDFLIP_NOVSYNC).
+//   The front buffer is the visible picture, shown at every refresh: what a Blt, BltFast,
+//   Unlock or ReleaseDC put into it shows at the next WaitForVerticalBlank (unless a Flip
+//   showed another picture first). A Blt, BltFast, Unlock or ReleaseDC of the windowed
+//   primary shows the clipper window's client area (or the whole primary) at once. On an
+//   8-bit front buffer SetPalette and SetEntries of its palette show the frame again in the
+//   new colours.
 // - Memory placement: DDSCAPS_VIDEOMEMORY must fit the video memory budget
 //   (DDERR_OUTOFVIDEOMEMORY); without either memory cap a surface goes to video memory while it
 //   fits, else to system memory. The desktop-sized windowed primary does not count.
@@ -411,7 +416,11 @@ void LoseVideoSurfaces();
 void LoseSurface(IDirectDrawSurface7* surface);
 // Refuses mirrored blits (DDERR_NOMIRRORHW), so software fall-backs can be tested.
 void RefuseMirrorBlits(bool refuse);
-// The value every pixel of a new or restored surface of this format holds.
+// New and restored surfaces hold black, as a player expects of a restored display. With
+// poison on (until the next UseHeadless) they hold PoisonPixel instead and their row padding
+// bytes 0xCD, so a test sees memory nothing drew.
+void PoisonSurfaces(bool on);
+// The value every pixel of a new or restored surface of this format holds under poison.
 uint32_t PoisonPixel(const DDPIXELFORMAT& format);
 
 }  // namespace zarn::testing
