@@ -32,6 +32,34 @@ inline void ConvertPixel(BYTE* out, const BYTE* in) {
   }
 }
 
+// count file pixels from in into the bitmap's layout at out.
+template <int Depth, bool Grey>
+inline void ConvertPixels(BYTE* out, const BYTE* in, int64_t count) {
+  if constexpr (Depth == 8 || Depth == 24) {
+    std::memcpy(out, in, static_cast<size_t>(count) * (Depth / 8));
+  } else if constexpr (Depth == 32) {
+    ZarnImageTGA::Convert32To24(out, in, static_cast<int>(count));
+  } else {
+    for (int64_t i = 0; i < count; ++i) ConvertPixel<Depth, Grey>(out + 3 * i, in + 2 * i);
+  }
+}
+
+// count copies of one bitmap pixel of `bytes` bytes.
+inline void Repeat(BYTE* out, const BYTE* value, int bytes, int64_t count) {
+  if (bytes == 1) {
+    std::memset(out, value[0], static_cast<size_t>(count));
+    return;
+  }
+  // The first pixel, then what is already written doubled until the run is full.
+  std::memcpy(out, value, static_cast<size_t>(bytes));
+  const size_t total = static_cast<size_t>(count) * bytes;
+  for (size_t filled = bytes; filled < total;) {
+    const size_t n = filled < total - filled ? filled : total - filled;
+    std::memcpy(out + filled, out, n);
+    filled += n;
+  }
+}
+
 // Decodes total pixels of run-length packets into rows of rowBytes; packets run across row
 // ends and stop at the last pixel. False when the data ends first.
 template <int Depth, bool Grey>
@@ -41,33 +69,37 @@ bool RunLength(const BYTE* data, int64_t size, int64_t pos, BYTE* pixels, int64_
   constexpr int out = Depth == 8 ? 1 : 3;
   const int64_t total = int64_t{width} * height;
   int64_t done = 0;
-  int column = 0;
+  int64_t column = 0;
   BYTE* row = pixels;
   while (done < total) {
     if (pos >= size) return false;
     const BYTE h = data[pos++];
     int64_t n = (h & 0x7F) + 1;
     if (n > total - done) n = total - done;
-    if (h & 0x80) {
+    const bool run = (h & 0x80) != 0;
+    BYTE value[3] = {};
+    if (run) {
       if (size - pos < in) return false;
-      BYTE value[3];
       ConvertPixel<Depth, Grey>(value, data + pos);
       pos += in;
-      for (int64_t k = 0; k < n; ++k) {
-        std::memcpy(row + column * out, value, out);
-        if (++column == width) {
-          column = 0;
-          row += rowBytes;
-        }
+    } else if (size - pos < n * in) {
+      return false;
+    }
+    // The packet's pixels, a row's piece at a time.
+    for (int64_t left = n; left > 0;) {
+      const int64_t k = left < width - column ? left : width - column;
+      BYTE* at = row + column * out;
+      if (run) {
+        Repeat(at, value, out, k);
+      } else {
+        ConvertPixels<Depth, Grey>(at, data + pos, k);
+        pos += k * in;
       }
-    } else {
-      if (size - pos < n * in) return false;
-      for (int64_t k = 0; k < n; ++k, pos += in) {
-        ConvertPixel<Depth, Grey>(row + column * out, data + pos);
-        if (++column == width) {
-          column = 0;
-          row += rowBytes;
-        }
+      left -= k;
+      column += k;
+      if (column == width) {
+        column = 0;
+        row += rowBytes;
       }
     }
     done += n;
@@ -78,17 +110,10 @@ bool RunLength(const BYTE* data, int64_t size, int64_t pos, BYTE* pixels, int64_
 template <int Depth, bool Grey>
 void Raw(const BYTE* data, BYTE* pixels, int64_t rowBytes, int width, int height) {
   constexpr int in = Depth / 8;
-  constexpr int out = Depth == 8 ? 1 : 3;
   for (int y = 0; y < height; ++y) {
     const BYTE* src = data + int64_t{y} * width * in;
     BYTE* dst = pixels + y * rowBytes;
-    if constexpr (in == out) {
-      std::memcpy(dst, src, static_cast<size_t>(width) * in);
-    } else if constexpr (Depth == 32) {
-      ZarnImageTGA::Convert32To24(dst, src, width);
-    } else {
-      for (int x = 0; x < width; ++x) ConvertPixel<Depth, Grey>(dst + x * out, src + x * in);
-    }
+    ConvertPixels<Depth, Grey>(dst, src, width);
   }
 }
 

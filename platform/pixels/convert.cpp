@@ -36,9 +36,13 @@ void IndexedRow(const uint8_t* s, int n, const uint32_t* table, int destBytes, u
     case 1:
       for (int i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(table[s[i]]);
       break;
-    case 2:
-      for (int i = 0; i < n; ++i) Store16(d + 2 * i, table[s[i]]);
+    case 2: {
+      // Whole 16-bit stores from a table of 16-bit entries.
+      uint16_t narrow[256];
+      for (int v = 0; v < 256; ++v) narrow[v] = static_cast<uint16_t>(table[v]);
+      for (int i = 0; i < n; ++i) std::memcpy(d + 2 * i, &narrow[s[i]], 2);
       break;
+    }
     case 3:
       for (int i = 0; i < n; ++i, d += 3) {
         const uint32_t v = table[s[i]];

@@ -348,6 +348,53 @@ TEST(TgaDecodeTest, ConversionsOfRows) {
   EXPECT_EQ(cursor, word + 2);
 }
 
+// Run-length packets of every length from 1 to 128, crossing row ends, the last one longer
+// than the pixels left: the same bitmap as the raw file of the same pixels, at every depth.
+TEST(TgaDecodeTest, RunLengthPacketsAcrossRowsGiveTheRawBitmap) {
+  const uint16_t w = 37, h = 23;
+  const int64_t n = int64_t{w} * h;
+  for (uint8_t depth : {8, 16, 24, 32}) {
+    SCOPED_TRACE(::testing::Message() << int(depth) << " bits");
+    const int bytes = depth / 8;
+    uint32_t seed = depth;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    Bytes raw, packed;
+    for (int64_t done = 0; done < n;) {
+      const int count = 1 + static_cast<int>(next() >> 25);  // 1 to 128
+      Bytes pixel(bytes);
+      const bool run = next() & 1;
+      packed.push_back(static_cast<uint8_t>((run ? 0x80 : 0) | (count - 1)));
+      for (int i = 0; i < count; ++i) {
+        if (i == 0 || !run)
+          for (uint8_t& b : pixel) b = static_cast<uint8_t>(next() >> 24);
+        if (i == 0 || !run) Append(packed, pixel);
+        if (done + i < n) Append(raw, pixel);
+      }
+      done += count;
+    }
+    const uint8_t rawType = depth == 8 ? 3 : 2;
+    const Bytes rawFile = TgaOf(rawType, depth, w, h, raw).Build();
+    const Bytes packedFile = TgaOf(rawType + 8, depth, w, h, packed).Build();
+    ZarnImageTGA fromRaw, fromPacked;
+    ASSERT_TRUE(fromRaw.DecodePixels(static_cast<int>(rawFile.size()), rawFile.data()));
+    ASSERT_TRUE(fromPacked.DecodePixels(static_cast<int>(packedFile.size()), packedFile.data()));
+    ASSERT_EQ(fromRaw.GetPixelBytes(), fromPacked.GetPixelBytes());
+    EXPECT_EQ(Bytes(fromPacked.GetPixels(), fromPacked.GetPixels() + fromPacked.GetPixelBytes()),
+              Bytes(fromRaw.GetPixels(), fromRaw.GetPixels() + fromRaw.GetPixelBytes()));
+    if (depth < 24) continue;
+    // 24 and 32 bits: each row holds the file's blue, green, red, the padding 0.
+    const size_t rowBytes = (size_t{w} * 3 + 3) / 4 * 4;
+    Bytes expected;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x)
+        expected.insert(expected.end(), raw.begin() + (y * w + x) * bytes,
+                        raw.begin() + (y * w + x) * bytes + 3);
+      expected.resize((y + 1) * rowBytes, 0);
+    }
+    EXPECT_EQ(Bytes(fromRaw.GetPixels(), fromRaw.GetPixels() + fromRaw.GetPixelBytes()), expected);
+  }
+}
+
 TEST(TgaDecodeTest, Refusals) {
   Tga longId = TgaOf(2, 24, 1, 1, {1, 2, 3});
   longId.idLength = 200;

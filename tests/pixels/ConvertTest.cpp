@@ -195,7 +195,8 @@ gdi::PixelFormat FormatOf(const FormatCase& f, uint32_t paletteSeed) {
 }
 
 TEST(ConvertRows, EverySourceIntoEveryDestinationInEveryForm) {
-  const FormatCase sources[] = {
+  // Every source the readers feed; all but the red-first layout are surface formats too.
+  const FormatCase formats[] = {
       {"8", 8, 0, 0, 0},
       {"555", 16, 0x7C00, 0x03E0, 0x001F},
       {"565", 16, 0xF800, 0x07E0, 0x001F},
@@ -203,13 +204,8 @@ TEST(ConvertRows, EverySourceIntoEveryDestinationInEveryForm) {
       {"32", 32, 0, 0, 0},
       {"32 red first", 32, 0x0000FF, 0x00FF00, 0xFF0000},
   };
-  const FormatCase dests[] = {
-      {"8", 8, 0, 0, 0},
-      {"555", 16, 0x7C00, 0x03E0, 0x001F},
-      {"565", 16, 0xF800, 0x07E0, 0x001F},
-      {"24", 24, 0, 0, 0},
-      {"32", 32, 0, 0, 0},
-  };
+  const std::vector<FormatCase> sources(std::begin(formats), std::end(formats));
+  const std::vector<FormatCase> dests(std::begin(formats), std::end(formats) - 1);
   const Form before = ActiveForm();
   for (const FormatCase& sf : sources) {
     for (const FormatCase& df : dests) {
