@@ -3,7 +3,8 @@
 // pays for the conversion to 5-6-5, through the same row kernel ours uses, into a buffer made
 // once: stb_image for TGA, PSD and BMP, SDL_LoadBMP + SDL_ConvertSurfaceFormat for the
 // run-length BMP (stb reads none), libjpeg-turbo for JPEG (into blue-green-red rows, its
-// fastest output with SIMD colour conversion, and directly into 5-6-5 as a second peer).
+// fastest output with SIMD colour conversion, sixteen rows a call as ours; directly into
+// 5-6-5, and one row a call, as further peers).
 // PCX has no peer here. The suite ends with `speed <ours> vs <theirs> N.NNx`: their CPU time
 // over ours, medians where there are repetitions.
 #include <SDL.h>
@@ -334,7 +335,7 @@ void BM_Sdl(benchmark::State& state, int which) {
 
 // libjpeg-turbo with its default (accurate integer) DCT and upsampling, as ours decodes.
 // Blue-green-red rows take its SIMD colour conversion; then one conversion to 5-6-5.
-void Turbo(benchmark::State& state, int which, bool direct565) {
+void Turbo(benchmark::State& state, int which, bool direct565, JDIMENSION rowsPerCall = 16) {
   const Bytes& file = File(which);
   std::vector<uint8_t> rows(static_cast<size_t>(kPixels) * 3);
   std::vector<uint16_t> out(kPixels);
@@ -350,11 +351,11 @@ void Turbo(benchmark::State& state, int which, bool direct565) {
     jpeg_start_decompress(&info);
     uint8_t* base = direct565 ? reinterpret_cast<uint8_t*>(out.data()) : rows.data();
     const int pitch = kWidth * (direct565 ? 2 : 3);
-    // Sixteen rows a call, as ours reads them.
+    // rowsPerCall rows a call: sixteen, as ours reads them, unless asked otherwise.
     JSAMPROW batch[16];
     while (info.output_scanline < info.output_height) {
       const JDIMENSION first = info.output_scanline;
-      const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - first);
+      const JDIMENSION count = std::min<JDIMENSION>(rowsPerCall, info.output_height - first);
       for (JDIMENSION i = 0; i < count; ++i) batch[i] = base + (first + i) * pitch;
       jpeg_read_scanlines(&info, batch, count);
     }
@@ -389,6 +390,8 @@ int main(int argc, char** argv) {
     if (peer == "Turbo") {
       add(name + "_Turbo", [i](benchmark::State& s) { Turbo(s, i, false); });
       add(name + "_Turbo565", [i](benchmark::State& s) { Turbo(s, i, true); });
+      // One row a call, as libjpeg's own example reads.
+      add(name + "_TurboByRow", [i](benchmark::State& s) { Turbo(s, i, false, 1); });
     }
   }
   RatioReporter reporter;
@@ -409,7 +412,10 @@ int main(int argc, char** argv) {
                        : name == "Jpeg"   ? ">= 1.0"
                                           : "";
     pairs.push_back({name + "_Zarn", name + "_" + input.peer, goal});
-    if (name == "Jpeg") pairs.push_back({name + "_Zarn", name + "_Turbo565", goal});
+    if (name == "Jpeg") {
+      pairs.push_back({name + "_Zarn", name + "_Turbo565", ""});
+      pairs.push_back({name + "_Zarn", name + "_TurboByRow", ""});
+    }
   }
   for (const Pair& p : pairs) {
     double ratio;

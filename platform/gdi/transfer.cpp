@@ -24,10 +24,13 @@ struct AxisMap {
 void MapAxis(int64_t d, int64_t dLen, int64_t dBound, int64_t s, int64_t sLen, int64_t sBound,
              AxisMap* out) {
   int64_t lo = std::max<int64_t>(0, -d), hi = std::min<int64_t>(dLen, dBound - d);
+  if (hi > lo) out->source.reserve(static_cast<size_t>(hi - lo));
   for (int64_t i = lo; i < hi; ++i) {
-    int64_t at =
-        s + static_cast<int64_t>((static_cast<uint64_t>(2 * i + 1) * static_cast<uint64_t>(sLen)) /
-                                 static_cast<uint64_t>(2 * dLen));
+    // Same sizes map each position onto itself: no division needed.
+    int64_t at = sLen == dLen ? s + i
+                              : s + static_cast<int64_t>((static_cast<uint64_t>(2 * i + 1) *
+                                                          static_cast<uint64_t>(sLen)) /
+                                                         static_cast<uint64_t>(2 * dLen));
     if (at < 0 || at >= sBound) {
       if (!out->source.empty()) break;
       continue;
