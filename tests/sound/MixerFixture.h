@@ -17,6 +17,16 @@ inline WAVEFORMATEX Format(WORD channels, WORD bits, DWORD rate = 44100) {
   return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
 }
 
+// Writes bytes into a buffer at `offset`, through Lock and Unlock.
+inline void WriteSound(IDirectSoundBuffer* b, DWORD offset, const Bytes& data) {
+  void *p1 = nullptr, *p2 = nullptr;
+  DWORD n1 = 0, n2 = 0;
+  ASSERT_EQ(b->Lock(offset, static_cast<DWORD>(data.size()), &p1, &n1, &p2, &n2, 0), DS_OK);
+  std::memcpy(p1, data.data(), n1);
+  if (n2) std::memcpy(p2, data.data() + n1, n2);
+  ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+}
+
 class MixerTest : public SoundTest {
  protected:
   void SetUp() override {
@@ -42,12 +52,7 @@ class MixerTest : public SoundTest {
     return b;
   }
   static void Write(IDirectSoundBuffer* b, DWORD offset, const Bytes& data) {
-    void *p1 = nullptr, *p2 = nullptr;
-    DWORD n1 = 0, n2 = 0;
-    ASSERT_EQ(b->Lock(offset, static_cast<DWORD>(data.size()), &p1, &n1, &p2, &n2, 0), DS_OK);
-    std::memcpy(p1, data.data(), n1);
-    if (n2) std::memcpy(p2, data.data() + n1, n2);
-    ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+    WriteSound(b, offset, data);
   }
 
   IDirectSound* ds = nullptr;

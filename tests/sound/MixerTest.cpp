@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "BmpFile.h"
 #include "MixerFixture.h"
 #include "platform/mmsystem.h"
 
@@ -387,6 +388,39 @@ TEST_F(Mixer3DTest, TheConeQuietensWhatFacesAway) {
   EXPECT_EQ(Heard(), std::make_pair(0, 0));
   ASSERT_EQ(voice3D->SetMode(DS3DMODE_DISABLE, DS3D_IMMEDIATE), DS_OK);
   EXPECT_EQ(Heard(), std::make_pair(16000, 16000));
+}
+
+}  // namespace
+
+namespace {
+
+// With a capture folder the headless device also writes all it plays into audio.raw, as
+// SDL's disk audio does: 16-bit stereo, raw, from the moment the device opened.
+TEST(HeadlessCapture, TheCaptureFolderGetsWhatTheDevicePlays) {
+  zarn::testing::HeadlessConfig config;
+  config.captureDir = ::testing::TempDir() + "capture-audio";
+  zarn::testing::UseHeadless(config);
+  HWND window = MakeWindow();
+  IDirectSound* ds = nullptr;
+  ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+  ASSERT_EQ(ds->SetCooperativeLevel(window, DSSCL_NORMAL), DS_OK);
+  std::vector<int16_t> heard = PlayFor(3);
+  WAVEFORMATEX f = Format(2, 16);
+  const Bytes data = Pcm16(Ramp(400, 11, 5));
+  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), 0, static_cast<DWORD>(data.size()), 0, &f};
+  IDirectSoundBuffer* b = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
+  WriteSound(b, 0, data);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  std::vector<int16_t> more = PlayFor(20);
+  heard.insert(heard.end(), more.begin(), more.end());
+  b->Release();
+  ds->Release();
+  zarn::testing::UseHeadless();  // the old host closes its file
+  const Bytes file = test_support::ReadFileBytes(config.captureDir + "/audio.raw");
+  ASSERT_EQ(file.size(), heard.size() * 2);
+  EXPECT_EQ(std::memcmp(file.data(), heard.data(), file.size()), 0);
+  EXPECT_FALSE(Silent(heard));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host/headless/headless_host.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,10 @@ HeadlessHost::HeadlessHost(const Settings& settings, const HeadlessOptions& opti
   mouse_.x = options_.desktopWidth / 2;
   mouse_.y = options_.desktopHeight / 2;
   if (!settings_.inputScript.empty()) LoadScript(settings_.inputScript);
+}
+
+HeadlessHost::~HeadlessHost() {
+  if (audioFile_) std::fclose(audioFile_);
 }
 
 void HeadlessHost::LoadScript(const std::string& path) {
@@ -363,8 +369,30 @@ void HeadlessHost::PullAudio() {
     int frames = static_cast<int>(std::min<uint64_t>(due - audioFramesPulled_, 1024));
     audioCallback_(audioUser_, chunk, frames);
     audioFramesPulled_ += frames;
-    size_t samples = static_cast<size_t>(frames) * audioChannels_;
-    if (audio_.size() + samples <= kAudioKeep) audio_.insert(audio_.end(), chunk, chunk + samples);
+    CaptureAudio(chunk, static_cast<size_t>(frames) * audioChannels_);
+  }
+}
+
+// What the device plays goes to the tests that asked to keep it, and with ZARN_CAPTURE into
+// DIR/audio.raw as the SDL host's disk audio writes it: 16-bit samples, interleaved, raw.
+void HeadlessHost::CaptureAudio(const int16_t* samples, size_t count) {
+  if (options_.keepAudio && audio_.size() + count <= kAudioKeep)
+    audio_.insert(audio_.end(), samples, samples + count);
+  if (settings_.captureDir.empty() || audioFileFailed_) return;
+  if (!audioFile_) {
+    ::mkdir(settings_.captureDir.c_str(), 0777);
+    const std::string path = settings_.captureDir + "/audio.raw";
+    audioFile_ = std::fopen(path.c_str(), "wb");
+    if (!audioFile_) {
+      audioFileFailed_ = true;
+      std::fprintf(stderr, "zarn: cannot write the captured audio into %s\n", path.c_str());
+      return;
+    }
+  }
+  if (std::fwrite(samples, sizeof(int16_t), count, audioFile_) != count) {
+    audioFileFailed_ = true;
+    std::fprintf(stderr, "zarn: cannot write the captured audio into %s\n",
+                 settings_.captureDir.c_str());
   }
 }
 
@@ -376,7 +404,9 @@ std::vector<int16_t> HeadlessHost::TakeAudio() {
 }
 
 Host* MakeHeadlessHost(const Settings& settings) {
-  return new HeadlessHost(settings, HeadlessOptions{});
+  HeadlessOptions options;
+  options.keepAudio = false;  // a program's run may be long; ZARN_CAPTURE writes it out
+  return new HeadlessHost(settings, options);
 }
 
 }  // namespace zarn::host

@@ -2,6 +2,7 @@
 // A headless run is the same every time.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -16,11 +17,16 @@ struct HeadlessOptions {
   int desktopHeight = 768;
   int refreshRate = 60;
   bool activateOnShow = true;
+  // Keep the audio played in memory until TakeAudio (tests); a run of a program keeps none.
+  bool keepAudio = true;
 };
 
 class HeadlessHost : public Host {
  public:
   HeadlessHost(const Settings& settings, const HeadlessOptions& options);
+  ~HeadlessHost() override;
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void DesktopSize(int* width, int* height) override;
   int RefreshRate() override { return options_.refreshRate; }
@@ -71,6 +77,7 @@ class HeadlessHost : public Host {
   void ReleaseScript();  // moves due script events into the queue
   void Advance(uint64_t micros);
   void PullAudio();
+  void CaptureAudio(const int16_t* samples, size_t count);
   void Apply(const Event& event);
 
   Settings settings_;
@@ -105,6 +112,8 @@ class HeadlessHost : public Host {
   uint64_t audioFramesPulled_ = 0;
   uint64_t audioStartMicros_ = 0;
   std::vector<int16_t> audio_;
+  FILE* audioFile_ = nullptr;  // ZARN_CAPTURE: DIR/audio.raw
+  bool audioFileFailed_ = false;
 };
 
 }  // namespace zarn::host

@@ -229,7 +229,11 @@ class SdlHost : public Host {
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(channels);
-    want.samples = 1024;
+    // The mixer takes a callback's worth of every playing buffer at once, so a stream must
+    // be filled that far ahead of its write cursor: 10 ms (441 frames at 44100 Hz, a whole
+    // number of milliseconds, which SDL's disk driver paces exactly) keeps a ring that
+    // refills in time on the headless host in time here too.
+    want.samples = static_cast<Uint16>(rate / 100);
     want.callback = &SdlHost::AudioThunk;
     want.userdata = this;
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
