@@ -149,6 +149,15 @@ TEST_F(ZarnInputDevicesTest, FailuresEndCreateWithWhatWasMadeKept) {
       {"SetProperty.Joystick", 1, 2, DIERR_GENERIC, true, true, true, true, 1, 0},
       {"SetProperty.Joystick", 1, 3, DIERR_GENERIC, true, true, true, true, 1, 0},
       {"Acquire.Joystick", 51, 0, DIERR_GENERIC, true, true, true, true, 1, 0},
+      // Create does not look at the data format or level it sets: a device left without a
+      // format refuses to be acquired (a joystick: to have its axes set), and that ends
+      // Create; one without a level keeps the default level and is read as usual.
+      {"SetDataFormat.Mouse", 1, 0, DIERR_INVALIDPARAM, true, false, false, false, 0, 0},
+      {"SetDataFormat.Keyboard", 1, 0, DIERR_INVALIDPARAM, true, true, false, false, 1, 0},
+      {"SetDataFormat.Joystick", 1, 0, DIERR_OBJECTNOTFOUND, true, true, true, true, 1, 0},
+      {"SetCooperativeLevel.Mouse", 1, 0, 0, true, true, true, true, 1, 1},
+      {"SetCooperativeLevel.Keyboard", 1, 0, 0, true, true, true, true, 1, 1},
+      {"SetCooperativeLevel.Joystick", 1, 0, 0, true, true, true, true, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " skip " + std::to_string(c.skip) + " times " +

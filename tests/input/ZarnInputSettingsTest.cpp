@@ -1,5 +1,6 @@
 // Mouse and joystick settings and queries, exclusive levels and switching devices on and off.
 #include <memory>
+#include <string>
 
 #include "InputFixture.h"
 
@@ -154,6 +155,63 @@ TEST_F(ZarnInputSettingsTest, ExclusiveSetterFailingLeavesTheDeviceReleased) {
   QueueMouseButton(0, true);
   ASSERT_EQ(in->Update(), 0);
   EXPECT_EQ(in->GetKeyState(256), 0);  // no longer read
+}
+
+TEST_F(ZarnInputSettingsTest, EveryExclusiveSetterStopsAtTheStepThatFails) {
+  // Each step of each device's setter failing once: the failure is reported, the device stays
+  // released, and the same call works once the device does.
+  Begin(true);
+  struct Device {
+    const char* kind;
+    HRESULT (ZarnInput::*set)(BOOL);
+    IUnknown* device;
+  };
+  const Device devices[] = {
+      {"Mouse", &ZarnInput::SetMouseExclusive, in->mouseDevice},
+      {"Keyboard", &ZarnInput::SetKeyboardExclusive, in->keyboardDevice},
+      {"Joystick", &ZarnInput::SetJoystickExclusive, in->joystickDevice},
+  };
+  for (const Device& d : devices) {
+    for (const char* step : {"SetDataFormat.", "SetCooperativeLevel."}) {
+      const std::string site = std::string(step) + d.kind;
+      SCOPED_TRACE(site);
+      ArmFault(site);
+      EXPECT_EQ((in.get()->*d.set)(TRUE), DIERR_GENERIC);
+      EXPECT_FALSE(View(d.device).acquired);
+      EXPECT_EQ(View(d.device).level, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);  // unchanged
+      zarn::testing::ClearFaults();
+      EXPECT_EQ((in.get()->*d.set)(TRUE), DI_OK);
+      EXPECT_TRUE(View(d.device).acquired);
+      EXPECT_EQ((in.get()->*d.set)(FALSE), DI_OK);
+    }
+  }
+  EXPECT_EQ(in->mouseActive, 1);
+  EXPECT_EQ(in->joystickActive, 1);
+}
+
+TEST_F(ZarnInputSettingsTest, AnAxisModeTheDeviceRefusesIsReported) {
+  Begin(true);
+  struct Device {
+    const char* site;
+    HRESULT (ZarnInput::*use)();
+    IUnknown* device;
+  };
+  const Device devices[] = {
+      {"SetProperty.Mouse", &ZarnInput::UseAbsoluteMouse, in->mouseDevice},
+      {"SetProperty.Joystick", &ZarnInput::UseAbsoluteJoystick, in->joystickDevice},
+  };
+  ASSERT_EQ(in->UnacquireMouse(), DI_OK);
+  ASSERT_EQ(in->UnacquireJoystick(), DI_OK);
+  for (const Device& d : devices) {
+    SCOPED_TRACE(d.site);
+    const DWORD before = View(d.device).axisMode;
+    ArmFault(d.site);
+    EXPECT_EQ((in.get()->*d.use)(), DIERR_GENERIC);
+    EXPECT_EQ(View(d.device).axisMode, before);
+    zarn::testing::ClearFaults();
+    EXPECT_EQ((in.get()->*d.use)(), DI_OK);
+    EXPECT_EQ(View(d.device).axisMode, static_cast<DWORD>(DIPROPAXISMODE_ABS));
+  }
 }
 
 TEST_F(ZarnInputSettingsTest, SwitchingEveryDeviceOff) {
