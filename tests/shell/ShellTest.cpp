@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -21,6 +22,11 @@ struct FakeGame {
   int shutdowns = 0;
   bool frameAfterShutdown = false;
   std::function<void(int)> onFrame;
+  // Looked at inside InitGame when asked: whether the window was already shown, and whether
+  // the input object was already made.
+  bool lookAtInit = false;
+  bool shownAtInit = false;
+  bool inputAtInit = false;
 };
 FakeGame game;
 
@@ -148,6 +154,22 @@ TEST_F(ShellTest, InitGameRunsAfterTheWindowIsShown) {
   EXPECT_EQ(game.log.front(), "init");
 }
 
+TEST_F(ShellTest, InitGameRunsBetweenShowingTheWindowAndMakingTheInput) {
+  // In a process of its own, so that the program's one input object is still unmade.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Start();
+        game.lookAtInit = true;
+        const bool made = InitApplication(GetModuleHandleA(nullptr), SW_SHOWDEFAULT) != FALSE;
+        const bool inputAfter = Input.Update() != -1;
+        std::fprintf(stderr, "made %d, shown at init %d, input at init %d, input after %d\n", made,
+                     game.shownAtInit, game.inputAtInit, inputAfter);
+        std::_Exit(made && game.shownAtInit && !game.inputAtInit && inputAfter ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "made 1, shown at init 1, input at init 0, input after 1");
+}
+
 TEST_F(ShellTest, CursorIsHiddenOverTheWindow) {
   Start();
   game.onFrame = [](int frame) {
@@ -197,7 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-void InitGame() { game.log.push_back("init"); }
+void InitGame() {
+  game.log.push_back("init");
+  if (game.lookAtInit) {
+    game.shownAtInit = ShowWindow(MainWindow, SW_SHOWDEFAULT) != FALSE;  // was it visible?
+    game.inputAtInit = Input.Update() != -1;
+  }
+}
 void HandleInput() {
   if (game.shutdowns) game.frameAfterShutdown = true;
 }
