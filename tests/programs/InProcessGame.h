@@ -180,6 +180,18 @@ class Game {
   }
   ~Game() { Stop(); }
 
+  // Presses Escape and lets the shell handle it, as between two frames; whether that closed
+  // the window (the game shuts down on the way).
+  bool CloseWithEscape() {
+    if (!running_) return false;
+    zarn::testing::QueueKey(zarn::testing::ScanCodeOfName("Escape"), true);
+    Pump();
+    if (IsWindow(MainWindow)) return false;
+    running_ = false;
+    if (chdir(home_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << home_;
+    return true;
+  }
+
   static Picture Shown() {
     Picture p;
     p.rgb = zarn::testing::LastFrame(&p.width, &p.height);
