@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -37,6 +38,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // The same by CPU time.
   bool CpuRatio(const std::string& ours, const std::string& theirs, double* ratio) const {
     return Of(cpuTimes_, ours, theirs, ratio);
+  }
+
+  // One comparison for PrintSpeeds: benchmark names with their "BM_", and the speed the
+  // engine should reach (0: none).
+  struct Speed {
+    const char* ours;
+    const char* theirs;
+    double goal;
+  };
+  // "speed <ours> vs <theirs> N.NNx" by CPU time, their time over ours (above 1: the engine is
+  // faster), beside the goal where there is one; pairs that did not run are left out.
+  void PrintSpeeds(const std::vector<Speed>& speeds) const {
+    for (const Speed& s : speeds) {
+      double ratio;
+      if (!CpuRatio(s.ours, s.theirs, &ratio)) continue;
+      const char* ours = s.ours + (std::string(s.ours).rfind("BM_", 0) == 0 ? 3 : 0);
+      const char* theirs = s.theirs + (std::string(s.theirs).rfind("BM_", 0) == 0 ? 3 : 0);
+      if (s.goal > 0)
+        std::printf("speed %-28s vs %-32s %6.2fx   goal >= %.1f\n", ours, theirs, 1 / ratio,
+                    s.goal);
+      else
+        std::printf("speed %-28s vs %-32s %6.2fx\n", ours, theirs, 1 / ratio);
+    }
   }
 
  private:

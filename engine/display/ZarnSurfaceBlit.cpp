@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/ZarnSurface.h"
+#include "platform/pixels/copy.h"
 
 namespace {
 
@@ -105,27 +106,6 @@ int FastCopy(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* s
 
 // A software key compare on the pixel's own bits; 24- and 32-bit pixels on their low 24.
 uint32_t KeyMask(int bytes) { return bytes >= 3 ? 0xFFFFFFu : (1u << (8 * bytes)) - 1; }
-
-template <int B>
-inline uint32_t LoadPixel(const uint8_t* p) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, B);
-  return v;
-}
-
-template <int B>
-void KeyedRows(uint8_t* d, long dPitch, const uint8_t* s, long sPitch, int w, int h, uint32_t key) {
-  const uint32_t mask = KeyMask(B);
-  key &= mask;
-  for (int i = 0; i < h; ++i, d += dPitch, s += sPitch) {
-    for (int j = 0; j < w; ++j) {
-      uint32_t v = LoadPixel<B>(s + j * B);
-      if ((v & mask) == key) continue;
-      if (B == 4) v &= 0xFFFFFFu;  // the fourth byte is written as 0
-      std::memcpy(d + j * B, &v, B);
-    }
-  }
-}
 
 enum class Axis { Horizontal, Vertical };
 
@@ -326,13 +306,10 @@ int ZarnSurface::BlitOpaqueSoft(ZarnSurface* dest, int x, int y, const RECT* src
     const size_t rowBytes = static_cast<size_t>(w) * bytes;
     const uint8_t* s = PixelAt(this, work.left, work.top, bytes);
     uint8_t* d = PixelAt(dest, x, y, bytes);
-    const long sp = GetPitch(), dp = dest->GetPitch();
-    if (dest == this && d > s) {
-      // Moving down within one surface: the last row first, so no row is overwritten unread.
-      for (int i = h - 1; i >= 0; --i) std::memmove(d + i * dp, s + i * sp, rowBytes);
-    } else {
-      for (int i = 0; i < h; ++i) std::memmove(d + i * dp, s + i * sp, rowBytes);
-    }
+    if (dest == this)
+      zarn::pixels::MoveRows(d, dest->GetPitch(), s, GetPitch(), rowBytes, h);
+    else
+      zarn::pixels::CopyRows(d, dest->GetPitch(), s, GetPitch(), rowBytes, h);
   }
   UnlockBoth(this, dest);
   return 0;
@@ -355,20 +332,17 @@ int ZarnSurface::BlitKeyedSoft(ZarnSurface* dest, int x, int y, const RECT* srcR
     if (dest == this) {
       // Within one surface the rectangles may overlap: read from a copy.
       copy.resize(static_cast<size_t>(w) * h * bytes);
-      for (int i = 0; i < h; ++i)
-        std::memcpy(copy.data() + static_cast<size_t>(i) * w * bytes, s + i * sp,
-                    static_cast<size_t>(w) * bytes);
+      zarn::pixels::CopyRows(copy.data(), static_cast<long>(w) * bytes, s, sp,
+                             static_cast<size_t>(w) * bytes, h);
       s = copy.data();
       sp = static_cast<long>(w) * bytes;
     }
-    uint8_t* d = PixelAt(dest, x, y, bytes);
-    const long dp = dest->GetPitch();
-    switch (bytes) {
-      case 1: KeyedRows<1>(d, dp, s, sp, w, h, colorKey); break;
-      case 2: KeyedRows<2>(d, dp, s, sp, w, h, colorKey); break;
-      case 3: KeyedRows<3>(d, dp, s, sp, w, h, colorKey); break;
-      default: KeyedRows<4>(d, dp, s, sp, w, h, colorKey); break;
-    }
+    // Compared on the pixel's own bits; 24- and 32-bit pixels on their low 24, and the fourth
+    // byte is written as 0.
+    const uint32_t mask = KeyMask(bytes);
+    const zarn::pixels::Key key{mask, colorKey & mask, colorKey & mask};
+    zarn::pixels::CopyKeyed(PixelAt(dest, x, y, bytes), dest->GetPitch(), s, sp, w, h, bytes, key,
+                            0xFFFFFFu);
   }
   UnlockBoth(this, dest);
   return 0;

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/pixels/copy.h"
+#include "platform/pixels/fill.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are stored little-endian");
 
@@ -23,64 +22,6 @@ inline uint32_t Load(const uint8_t* p) {
 template <int B>
 inline void Store(uint8_t* p, uint32_t v) {
   std::memcpy(p, &v, B);
-}
-
-#if defined(__SSE2__)
-// The unsigned range test of the scalar loop, 16, 8 or 4 pixels at a time: (v - low) taken
-// modulo the lane width and compared unsigned (by flipping the sign bit) against high - low.
-// Returns how many pixels of the row it did.
-template <int B>
-int KeyedSimd(uint8_t* d, const uint8_t* s, int w, const KeyRange& key) {
-  constexpr int kPerStep = 16 / B;
-  __m128i bias, low, limit, mask;
-  if (B == 1) {
-    bias = _mm_set1_epi8(static_cast<char>(0x80));
-    low = _mm_set1_epi8(static_cast<char>(key.low));
-    limit = _mm_xor_si128(_mm_set1_epi8(static_cast<char>(key.high - key.low)), bias);
-  } else if (B == 2) {
-    bias = _mm_set1_epi16(static_cast<short>(0x8000));
-    low = _mm_set1_epi16(static_cast<short>(key.low));
-    limit = _mm_xor_si128(_mm_set1_epi16(static_cast<short>(key.high - key.low)), bias);
-  } else {
-    bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    low = _mm_set1_epi32(static_cast<int>(key.low));
-    limit = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(key.high - key.low)), bias);
-  }
-  mask = _mm_set1_epi32(static_cast<int>(B == 4 ? key.mask : 0xFFFFFFFFu));
-  int x = 0;
-  for (; x + kPerStep <= w; x += kPerStep) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * B));
-    __m128i keep;
-    if (B == 1) {
-      keep = _mm_cmpgt_epi8(_mm_xor_si128(_mm_sub_epi8(v, low), bias), limit);
-    } else if (B == 2) {
-      keep = _mm_cmpgt_epi16(_mm_xor_si128(_mm_sub_epi16(v, low), bias), limit);
-    } else {
-      const __m128i t = _mm_sub_epi32(_mm_and_si128(v, mask), low);
-      keep = _mm_cmpgt_epi32(_mm_xor_si128(t, bias), limit);
-    }
-    __m128i* out = reinterpret_cast<__m128i*>(d + x * B);
-    const __m128i old = _mm_loadu_si128(out);
-    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, old)));
-  }
-  return x;
-}
-#endif
-
-template <int B>
-void KeyedRows(uint8_t* d, long dPitch, const uint8_t* s, long sPitch, int w, int h,
-               const KeyRange& key) {
-  const uint32_t range = key.high - key.low;
-  for (int y = 0; y < h; ++y, d += dPitch, s += sPitch) {
-    int x = 0;
-#if defined(__SSE2__)
-    if (B != 3) x = KeyedSimd<B>(d, s, w, key);
-#endif
-    for (; x < w; ++x) {
-      uint32_t v = Load<B>(s + x * B);
-      if (((v & key.mask) - key.low) > range) Store<B>(d + x * B, v);
-    }
-  }
 }
 
 template <int B>
@@ -106,20 +47,8 @@ void Fill(const PixelView& dst, const RECT& rect, uint32_t value) {
   const long w = rect.right - rect.left;
   const long h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return;
-  const size_t rowBytes = static_cast<size_t>(w) * b;
-  uint8_t* first = dst.bits + rect.top * dst.pitch + rect.left * b;
-  if (b == 1) {
-    std::memset(first, value & 0xFF, rowBytes);
-  } else {
-    // One pixel, then the filled part doubled until the row is full.
-    std::memcpy(first, &value, b);
-    for (size_t have = b; have < rowBytes;) {
-      size_t n = std::min(have, rowBytes - have);
-      std::memcpy(first + have, first, n);
-      have += n;
-    }
-  }
-  for (long y = 1; y < h; ++y) std::memcpy(first + y * dst.pitch, first, rowBytes);
+  pixels::Fill(dst.bits + rect.top * dst.pitch + rect.left * b, dst.pitch, static_cast<int>(w),
+               static_cast<int>(h), b, value);
 }
 
 void Copy(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from) {
@@ -130,15 +59,10 @@ void Copy(const PixelView& dst, int x, int y, const PixelView& src, const RECT& 
   const size_t rowBytes = static_cast<size_t>(w) * b;
   const uint8_t* s = src.bits + from.top * src.pitch + from.left * b;
   uint8_t* d = dst.bits + static_cast<long>(y) * dst.pitch + static_cast<long>(x) * b;
-  if (dst.bits != src.bits) {
-    for (long i = 0; i < h; ++i) std::memcpy(d + i * dst.pitch, s + i * src.pitch, rowBytes);
-  } else if (d > s) {
-    // Moving down (or right) within one surface: the last row first, so no row is overwritten
-    // before it is read.
-    for (long i = h - 1; i >= 0; --i) std::memmove(d + i * dst.pitch, s + i * src.pitch, rowBytes);
-  } else {
-    for (long i = 0; i < h; ++i) std::memmove(d + i * dst.pitch, s + i * src.pitch, rowBytes);
-  }
+  if (dst.bits != src.bits)
+    pixels::CopyRows(d, dst.pitch, s, src.pitch, rowBytes, static_cast<int>(h));
+  else
+    pixels::MoveRows(d, dst.pitch, s, src.pitch, rowBytes, static_cast<int>(h));
 }
 
 void CopyKeyed(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from,
@@ -153,12 +77,7 @@ void CopyKeyed(const PixelView& dst, int x, int y, const PixelView& src, const R
   if (w <= 0 || h <= 0) return;
   const uint8_t* s = src.bits + from.top * src.pitch + from.left * b;
   uint8_t* d = dst.bits + static_cast<long>(y) * dst.pitch + static_cast<long>(x) * b;
-  switch (b) {
-    case 1: KeyedRows<1>(d, dst.pitch, s, src.pitch, w, h, key); break;
-    case 2: KeyedRows<2>(d, dst.pitch, s, src.pitch, w, h, key); break;
-    case 3: KeyedRows<3>(d, dst.pitch, s, src.pitch, w, h, key); break;
-    default: KeyedRows<4>(d, dst.pitch, s, src.pitch, w, h, key); break;
-  }
+  pixels::CopyKeyed(d, dst.pitch, s, src.pitch, w, h, b, pixels::Key{key.mask, key.low, key.high});
 }
 
 void StretchCopy(const PixelView& dst, const PixelView& src, const Stretch& job) {

@@ -1,0 +1,34 @@
+// Plain and keyed copies of pixel rows: the one-to-one blits of the display stand-in and the
+// engine's software copies.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zarn::pixels {
+
+// Copies h rows of rowBytes bytes, each row `pitch` bytes after the one before. Source and
+// destination must not overlap in memory.
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h);
+
+// As CopyRows, for two rectangles of one picture that may overlap: each row moves as with
+// memmove, and the rows go in the order that reads every row before it is overwritten.
+void MoveRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h);
+
+// A source key: a pixel whose value, and-ed with `mask`, lies in [low, high] is left out.
+// low <= high, both within the pixel's bits; 8- and 16-bit pixels are compared whole.
+struct Key {
+  uint32_t mask = 0xFFFFFFFFu;
+  uint32_t low = 0;
+  uint32_t high = 0;
+};
+
+// Copies w x h pixels of `bytes` bytes (1 to 4), leaving out keyed pixels. A copied 32-bit
+// pixel is written as its value and-ed with `written`; smaller pixels are written whole.
+// Source and destination must not overlap in memory.
+void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int w,
+               int h, int bytes, const Key& key, uint32_t written = 0xFFFFFFFFu);
+
+}  // namespace zarn::pixels

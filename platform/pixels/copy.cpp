@@ -1,0 +1,267 @@
+// Plain and keyed copies: the scalar form (the reference), the SSE2 form and the one place
+// that picks a form.
+#include "platform/pixels/copy.h"
+
+#include <cstring>
+
+#include "copy_forms.h"
+#include "platform/pixels/cpu.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are stored little-endian");
+
+namespace zarn::pixels {
+namespace {
+
+template <int B>
+inline uint32_t Load(const uint8_t* p) {
+  uint32_t v = 0;
+  std::memcpy(&v, p, B);
+  return v;
+}
+
+template <int B>
+inline void Store(uint8_t* p, uint32_t v) {
+  std::memcpy(p, &v, B);
+}
+
+// Pixels [from, w) of every row, one at a time.
+template <int B>
+void KeyedTail(const KeyedJob& j, int from) {
+  const uint32_t range = j.key.high - j.key.low;
+  const uint32_t written = B == 4 ? j.written : 0xFFFFFFFFu;
+  const uint32_t mask = B <= 2 ? 0xFFFFFFFFu : j.key.mask;
+  for (int y = 0; y < j.h; ++y) {
+    const uint8_t* s = j.src + y * j.srcPitch;
+    uint8_t* d = j.dst + y * j.dstPitch;
+    for (int x = from; x < j.w; ++x) {
+      const uint32_t v = Load<B>(s + x * B);
+      if (((v & mask) - j.key.low) > range) Store<B>(d + x * B, v & written);
+    }
+  }
+}
+
+void KeyedTailOf(const KeyedJob& j, int from) {
+  switch (j.bytes) {
+    case 1: KeyedTail<1>(j, from); break;
+    case 2: KeyedTail<2>(j, from); break;
+    case 3: KeyedTail<3>(j, from); break;
+    default: KeyedTail<4>(j, from); break;
+  }
+}
+
+#if defined(__SSE2__)
+// Lanes of one pixel: the range test of the scalar form done modulo the lane width, compared
+// unsigned by flipping the sign bits.
+template <int B>
+struct Lanes;
+template <>
+struct Lanes<1> {
+  static __m128i Set(uint32_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
+  static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi8(a, b); }
+  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
+  static constexpr uint32_t kSign = 0x80u;
+};
+template <>
+struct Lanes<2> {
+  static __m128i Set(uint32_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
+  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
+  static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi16(a, b); }
+  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
+  static constexpr uint32_t kSign = 0x8000u;
+};
+template <>
+struct Lanes<4> {
+  static __m128i Set(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
+  static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi32(a, b); }
+  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi32(a, b); }
+  static constexpr uint32_t kSign = 0x80000000u;
+};
+
+// One step of 16 bytes at d, s: keyed lanes keep the destination. Without branches: whether a
+// step is keyed is rarely predictable in small pictures. Done twice over the same pixels it
+// gives the same result, so a row's last step may overlap the one before.
+template <int B, bool Range>
+inline void KeyedStep(uint8_t* d, const uint8_t* s, __m128i mask, __m128i low, __m128i bias,
+                      __m128i limit, __m128i written) {
+  using L = Lanes<B>;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i m = B <= 2 ? v : _mm_and_si128(v, mask);
+  // keep: all ones where the pixel is copied.
+  __m128i keep;
+  if (Range)
+    keep = L::Greater(_mm_xor_si128(L::Sub(m, low), bias), limit);
+  else
+    keep = _mm_xor_si128(L::Equal(m, low), _mm_set1_epi32(-1));
+  const __m128i out = _mm_and_si128(v, written);
+  __m128i* to = reinterpret_cast<__m128i*>(d);
+  const __m128i old = _mm_loadu_si128(to);
+  _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old)));
+}
+
+template <int B, bool Range>
+void KeyedSse2(const KeyedJob& j) {
+  using L = Lanes<B>;
+  constexpr int kStep = 16 / B;
+  if (j.w < kStep) {
+    KeyedTail<B>(j, 0);
+    return;
+  }
+  const __m128i mask = L::Set(j.key.mask);
+  const __m128i low = L::Set(j.key.low);
+  const __m128i bias = L::Set(L::kSign);
+  const __m128i limit = L::Set((j.key.high - j.key.low) ^ L::kSign);
+  const __m128i written = L::Set(B == 4 ? j.written : 0xFFFFFFFFu);
+  const int last = j.w - kStep;
+  for (int y = 0; y < j.h; ++y) {
+    const uint8_t* s = j.src + y * j.srcPitch;
+    uint8_t* d = j.dst + y * j.dstPitch;
+    for (int x = 0; x < last; x += kStep)
+      KeyedStep<B, Range>(d + x * B, s + x * B, mask, low, bias, limit, written);
+    KeyedStep<B, Range>(d + last * B, s + last * B, mask, low, bias, limit, written);
+  }
+}
+
+template <int B>
+void KeyedSse2Of(const KeyedJob& j) {
+  if (j.key.high == j.key.low)
+    KeyedSse2<B, false>(j);
+  else
+    KeyedSse2<B, true>(j);
+}
+
+inline void RowSse2(uint8_t* d, const uint8_t* s, size_t n) {
+  auto move16 = [](uint8_t* to, const uint8_t* from) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+  };
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+  }
+  for (; i + 16 <= n; i += 16) move16(d + i, s + i);
+  if (i < n) move16(d + n - 16, s + n - 16);
+}
+#endif
+
+}  // namespace
+
+// Short rows: a few overlapping moves, which cost less than a call of memcpy each.
+void CopyShortRow(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else if (n > 0) {
+    const uint8_t a = s[0], b = s[n / 2], c = s[n - 1];
+    d[0] = a;
+    d[n / 2] = b;
+    d[n - 1] = c;
+  }
+}
+
+namespace scalar {
+
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h) {
+  for (int y = 0; y < h; ++y) std::memcpy(dst + y * dstPitch, src + y * srcPitch, rowBytes);
+}
+
+void CopyKeyed(const KeyedJob& job) { KeyedTailOf(job, 0); }
+void CopyKeyedColumns(const KeyedJob& job, int from) { KeyedTailOf(job, from); }
+
+}  // namespace scalar
+
+#if defined(__SSE2__)
+namespace sse2 {
+
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h) {
+  if (rowBytes < 16) {
+    for (int y = 0; y < h; ++y) CopyShortRow(dst + y * dstPitch, src + y * srcPitch, rowBytes);
+  } else if (rowBytes <= kLongRow) {
+    for (int y = 0; y < h; ++y) RowSse2(dst + y * dstPitch, src + y * srcPitch, rowBytes);
+  } else {
+    scalar::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h);
+  }
+}
+
+void CopyKeyed(const KeyedJob& job) {
+  switch (job.bytes) {
+    case 1: KeyedSse2Of<1>(job); break;
+    case 2: KeyedSse2Of<2>(job); break;
+    case 3: KeyedTail<3>(job, 0); break;
+    default: KeyedSse2Of<4>(job); break;
+  }
+}
+
+}  // namespace sse2
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// The choice of form
+// ---------------------------------------------------------------------------------------------
+
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h) {
+  if (h <= 0 || rowBytes == 0) return;
+  switch (ActiveForm()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx2: avx2::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
+#endif
+#if defined(__SSE2__)
+    case Form::kSsse3:
+    case Form::kSse2: sse2::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
+#endif
+    default: scalar::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
+  }
+}
+
+void MoveRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h) {
+  if (h <= 0 || rowBytes == 0) return;
+  if (dst > src) {
+    // Moving down (or right): the last row first, so no row is overwritten before it is read.
+    for (int y = h - 1; y >= 0; --y) std::memmove(dst + y * dstPitch, src + y * srcPitch, rowBytes);
+  } else {
+    for (int y = 0; y < h; ++y) std::memmove(dst + y * dstPitch, src + y * srcPitch, rowBytes);
+  }
+}
+
+void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int w,
+               int h, int bytes, const Key& key, uint32_t written) {
+  if (w <= 0 || h <= 0 || bytes < 1 || bytes > 4) return;
+  const KeyedJob job{dst, dstPitch, src, srcPitch, w, h, bytes, key, written};
+  switch (ActiveForm()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx2: avx2::CopyKeyed(job); return;
+    case Form::kSsse3: ssse3::CopyKeyed(job); return;
+#endif
+#if defined(__SSE2__)
+    case Form::kSse2: sse2::CopyKeyed(job); return;
+#endif
+    default: scalar::CopyKeyed(job); return;
+  }
+}
+
+}  // namespace zarn::pixels

@@ -1,0 +1,51 @@
+// The forms of the plain and keyed copies; copy.cpp picks one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/pixels/copy.h"
+
+namespace zarn::pixels {
+
+struct KeyedJob {
+  uint8_t* dst;
+  ptrdiff_t dstPitch;
+  const uint8_t* src;
+  ptrdiff_t srcPitch;
+  int w, h, bytes;
+  Key key;
+  uint32_t written;
+};
+
+// Rows longer than this go to memcpy, which moves long blocks faster than a vector loop.
+constexpr size_t kLongRow = 4096;
+// A row shorter than 16 bytes.
+void CopyShortRow(uint8_t* d, const uint8_t* s, size_t n);
+
+namespace scalar {
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h);
+void CopyKeyed(const KeyedJob& job);
+// Columns [from, w) of every row.
+void CopyKeyedColumns(const KeyedJob& job, int from);
+}  // namespace scalar
+
+namespace sse2 {
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h);
+void CopyKeyed(const KeyedJob& job);
+}  // namespace sse2
+
+namespace ssse3 {
+// 24-bit pixels; the others go to the SSE2 form.
+void CopyKeyed(const KeyedJob& job);
+}  // namespace ssse3
+
+namespace avx2 {
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h);
+void CopyKeyed(const KeyedJob& job);
+}  // namespace avx2
+
+}  // namespace zarn::pixels

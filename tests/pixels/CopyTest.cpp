@@ -1,0 +1,173 @@
+// Every vector form of the plain and keyed copies and of the fill gives the scalar form's
+// bytes: widths 1 to 33, source and destination columns 0 to 4, every pixel format, keys at
+// their edges.
+#include <gtest/gtest.h>
+
+#include "FormTables.h"
+#include "platform/pixels/copy.h"
+#include "platform/pixels/fill.h"
+
+namespace zarn::pixels::tables {
+namespace {
+
+struct Format {
+  const char* name;
+  int bytes;
+  uint32_t max;  // the largest pixel value
+};
+const Format kFormats[] = {
+    {"8-bit", 1, 0xFFu},      {"5-5-5", 2, 0x7FFFu},      {"5-6-5", 2, 0xFFFFu},
+    {"24-bit", 3, 0xFFFFFFu}, {"32-bit", 4, 0xFFFFFFFFu},
+};
+
+constexpr int kRows = 6;
+
+struct KeyCase {
+  Key key;
+  uint32_t written;
+};
+
+// Equality keys at both ends and inside, ranges over everything, over all but the ends and
+// across the lanes' sign bit; 32-bit pixels compared on their low 24 bits, written whole or
+// with the fourth byte cleared.
+std::vector<KeyCase> KeysOf(const Format& f) {
+  const uint32_t all = f.bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * f.bytes)) - 1;
+  const uint32_t mid = f.bytes == 4 ? 0x80000000u : (all >> 1) + 1;
+  std::vector<KeyCase> keys = {
+      {{all, 0, 0}, all},
+      {{all, f.max, f.max}, all},
+      {{all, 0x5A5A5A5Au & f.max, 0x5A5A5A5Au & f.max}, all},
+      {{all, 0, f.max}, all},
+      {{all, 1, f.max - 1}, all},
+      {{all, mid - 3, mid + 3}, all},
+  };
+  if (f.bytes == 4) {
+    keys.push_back({{0xFFFFFFu, 0xFF00FF, 0xFF00FF}, 0xFFFFFFFFu});
+    keys.push_back({{0xFFFFFFu, 0xFF00FF, 0xFF00FF}, 0xFFFFFFu});
+    keys.push_back({{0xFFFFFFu, 0x7FFFF0, 0x800010}, 0xFFFFFFu});
+    keys.push_back({{0xFFFFFFu, 0, 0}, 0xFFFFFFu});
+  }
+  return keys;
+}
+
+// Rows keyed wholly, not at all, at random, every other pixel, and values at the key's edges
+// (one below, the ends, one above; 32-bit ones with and without a fourth byte).
+void PaintKeyedSource(Plane* p, const Key& key, uint32_t max, uint32_t seed) {
+  Numbers n(seed);
+  const uint32_t edges[] = {key.low - 1, key.low, key.high, key.high + 1,
+                            key.low + (key.high - key.low) / 2};
+  for (int y = 0; y < p->height; ++y)
+    for (int x = -p->offset; x < p->width; ++x) {
+      const uint32_t edge = edges[n.Below(5)];
+      const uint32_t span = key.high - key.low;
+      const uint32_t inside = key.low + (span == 0xFFFFFFFFu ? n.Next() : n.Below(span + 1));
+      uint32_t v;
+      switch (y % kRows) {
+        case 0: v = inside; break;
+        case 1: v = n.Next() | 1; break;
+        case 2: v = n.Below(2) ? inside : n.Next(); break;
+        case 3: v = (x & 1) ? inside : edge; break;
+        default: v = edge; break;
+      }
+      if (p->bytes == 4 && n.Below(2)) v ^= 0xFF000000u;
+      p->Set(x, y, v & max);
+    }
+}
+
+TEST(PixelCopyForms, KeyedCopiesEqualTheScalarForm) {
+  Mismatches mismatches;
+  for (Form form : VectorForms())
+    for (const Format& f : kFormats)
+      for (const KeyCase& k : KeysOf(f))
+        for (int w = 1; w <= 33; ++w)
+          for (int so = 0; so <= 4; ++so) {
+            Plane src(w, kRows, so, f.bytes);
+            PaintKeyedSource(&src, k.key, f.max, static_cast<uint32_t>(w * 31 + so));
+            for (int dof = 0; dof <= 4; ++dof) {
+              Plane dst(w, kRows, dof, f.bytes);
+              dst.Scatter(static_cast<uint32_t>(w + dof));
+              const bool same = SameAsScalar(form, dst, [&](Plane* d) {
+                CopyKeyed(d->At(0, 0), d->pitch, src.At(0, 0), src.pitch, w, kRows, f.bytes, k.key,
+                          k.written);
+              });
+              mismatches.Check(same, [&](std::ostream& out) {
+                out << FormName(form) << " " << f.name << " key " << std::hex << k.key.low << "-"
+                    << k.key.high << " mask " << k.key.mask << " written " << k.written << std::dec
+                    << " width " << w << " source column " << so << " destination column " << dof;
+              });
+            }
+          }
+}
+
+TEST(PixelCopyForms, PlainCopiesEqualTheScalarForm) {
+  Mismatches mismatches;
+  std::vector<int> widths;
+  for (int w = 1; w <= 33; ++w) widths.push_back(w);
+  widths.push_back(1100);  // rows longer than the vector loops take
+  for (Form form : VectorForms())
+    for (const Format& f : kFormats)
+      for (int w : widths)
+        for (int so = 0; so <= 4; ++so) {
+          Plane src(w, 3, so, f.bytes);
+          src.Scatter(static_cast<uint32_t>(w * 7 + so));
+          for (int dof = 0; dof <= 4; ++dof) {
+            Plane dst(w, 3, dof, f.bytes);
+            dst.Scatter(static_cast<uint32_t>(w + dof));
+            const bool same = SameAsScalar(form, dst, [&](Plane* d) {
+              CopyRows(d->At(0, 0), d->pitch, src.At(0, 0), src.pitch,
+                       static_cast<size_t>(w) * f.bytes, 3);
+            });
+            mismatches.Check(same, [&](std::ostream& out) {
+              out << FormName(form) << " " << f.name << " width " << w << " source column " << so
+                  << " destination column " << dof;
+            });
+          }
+        }
+}
+
+TEST(PixelCopyForms, FillsEqualTheScalarForm) {
+  Mismatches mismatches;
+  const uint32_t values[] = {0, 0xFFFFFFFFu, 0x01020304u, 0x80808080u, 0x7F00FF01u};
+  std::vector<int> widths;
+  for (int w = 1; w <= 33; ++w) widths.push_back(w);
+  widths.push_back(97);
+  for (Form form : VectorForms())
+    for (const Format& f : kFormats)
+      for (uint32_t value : values)
+        for (int w : widths)
+          for (int dof = 0; dof <= 4; ++dof) {
+            Plane dst(w, 3, dof, f.bytes);
+            dst.Scatter(static_cast<uint32_t>(w + dof));
+            const bool same = SameAsScalar(form, dst, [&](Plane* d) {
+              Fill(d->At(0, 0), d->pitch, w, 3, f.bytes, value & f.max);
+            });
+            mismatches.Check(same, [&](std::ostream& out) {
+              out << FormName(form) << " " << f.name << " value " << std::hex << value << std::dec
+                  << " width " << w << " column " << dof;
+            });
+          }
+}
+
+// The scalar forms themselves, on one case each that names the rule.
+TEST(PixelCopyForms, ScalarKeyedCopyLeavesKeyedPixelsAndClearsWhatItIsAskedTo) {
+  FormScope scope(Form::kScalar);
+  const uint32_t src[4] = {0x11FF00FFu, 0x22FF00FFu, 0x33123456u, 0x44FF00FEu};
+  uint32_t dst[4] = {0xA0A0A0A0u, 0xB0B0B0B0u, 0xC0C0C0C0u, 0xD0D0D0D0u};
+  CopyKeyed(reinterpret_cast<uint8_t*>(dst), 16, reinterpret_cast<const uint8_t*>(src), 16, 4, 1, 4,
+            Key{0xFFFFFFu, 0xFF00FF, 0xFF00FF}, 0xFFFFFFu);
+  EXPECT_EQ(dst[0], 0xA0A0A0A0u);
+  EXPECT_EQ(dst[1], 0xB0B0B0B0u);
+  EXPECT_EQ(dst[2], 0x00123456u);
+  EXPECT_EQ(dst[3], 0x00FF00FEu);
+}
+
+TEST(PixelCopyForms, ScalarFillRepeatsThreeBytePixels) {
+  FormScope scope(Form::kScalar);
+  uint8_t row[10] = {};
+  Fill(row, 10, 3, 1, 3, 0xAABBCCDDu);
+  const uint8_t want[10] = {0xDD, 0xCC, 0xBB, 0xDD, 0xCC, 0xBB, 0xDD, 0xCC, 0xBB, 0};
+  EXPECT_EQ(0, std::memcmp(row, want, 10));
+}
+
+}  // namespace
+}  // namespace zarn::pixels::tables

@@ -1,0 +1,118 @@
+// Helpers for the tables that hold every vector form of a row kernel to its scalar form.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/pixels/cpu.h"
+
+namespace zarn::pixels::tables {
+
+// Every supported form but the scalar one, which is the reference.
+inline std::vector<Form> VectorForms() {
+  std::vector<Form> forms = SupportedForms();
+  forms.erase(forms.begin());
+  return forms;
+}
+
+// Makes the kernels use one form while it lives.
+class FormScope {
+ public:
+  explicit FormScope(Form form) : before_(UseForm(form)) {}
+  ~FormScope() { UseForm(before_); }
+  FormScope(const FormScope&) = delete;
+  FormScope& operator=(const FormScope&) = delete;
+
+ private:
+  Form before_;
+};
+
+// A w x h rectangle of pixels in a buffer sized exactly to it: `offset` pixels before each row
+// and nothing after the last pixel, so that a read or write past the rectangle's end leaves
+// the buffer (and the sanitizer build stops there), and a write before it changes a pixel the
+// scalar form leaves alone.
+struct Plane {
+  Plane(int w, int h, int offset, int bytes)
+      : width(w),
+        height(h),
+        offset(offset),
+        bytes(bytes),
+        pitch(static_cast<ptrdiff_t>(offset + w) * bytes),
+        data(static_cast<size_t>(pitch) * h) {}
+  uint8_t* At(int x, int y) { return data.data() + y * pitch + (offset + x) * bytes; }
+  const uint8_t* At(int x, int y) const { return data.data() + y * pitch + (offset + x) * bytes; }
+  uint32_t Get(int x, int y) const {
+    uint32_t v = 0;
+    std::memcpy(&v, At(x, y), bytes);
+    return v;
+  }
+  void Set(int x, int y, uint32_t v) { std::memcpy(At(x, y), &v, bytes); }
+  // Every byte of the buffer, the columns before the rectangle included.
+  void Scatter(uint32_t seed) {
+    for (uint8_t& b : data) {
+      seed = seed * 1664525u + 1013904223u;
+      b = static_cast<uint8_t>(seed >> 24);
+    }
+  }
+
+  int width, height, offset, bytes;
+  ptrdiff_t pitch;
+  std::vector<uint8_t> data;
+};
+
+// A small deterministic generator.
+class Numbers {
+ public:
+  explicit Numbers(uint32_t seed) : state_(seed) {}
+  uint32_t Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return state_ ^ (state_ >> 15);
+  }
+  uint32_t Below(uint32_t n) { return Next() % n; }
+
+ private:
+  uint32_t state_;
+};
+
+// Collects the cases where a form differs from the scalar one; reports the first few.
+class Mismatches {
+ public:
+  template <class Describe>
+  void Check(bool same, Describe describe) {
+    if (same) return;
+    if (count_++ < 8) {
+      std::ostringstream out;
+      describe(out);
+      first_ += out.str() + "\n";
+    }
+  }
+  ~Mismatches() { EXPECT_EQ(count_, 0) << "forms that differ from the scalar form:\n" << first_; }
+
+ private:
+  int count_ = 0;
+  std::string first_;
+};
+
+// Runs `kernel` (which draws into the plane it is given) on copies of `start` under the scalar
+// form and under `form`; true when both leave the same bytes.
+template <class Kernel>
+bool SameAsScalar(Form form, const Plane& start, Kernel kernel) {
+  Plane want = start, got = start;
+  {
+    FormScope scope(Form::kScalar);
+    kernel(&want);
+  }
+  {
+    FormScope scope(form);
+    kernel(&got);
+  }
+  return want.data == got.data;
+}
+
+}  // namespace zarn::pixels::tables
