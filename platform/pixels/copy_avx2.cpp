@@ -35,6 +35,9 @@ struct Lanes<4> {
   static constexpr uint32_t kSign = 0x80000000u;
 };
 
+// Steps a row from which a picture counts as wide.
+constexpr int kWide = 4;
+
 struct Consts {
   __m256i mask, low, bias, limit, written;
 };
@@ -51,6 +54,25 @@ inline __m256i Mixed(__m256i v, __m256i old, const Consts& c) {
     return _mm256_blendv_epi8(old, out,
                               L::Greater(_mm256_xor_si256(L::Sub(m, c.low), c.bias), c.limit));
   return _mm256_blendv_epi8(out, old, L::Equal(m, c.low));
+}
+
+// As Mixed, for wide pictures, where keyed and opaque stretches are long and the branches
+// predictable: a wholly keyed step touches nothing, a wholly opaque one reads no destination.
+template <int B, bool Range>
+inline void Step(uint8_t* d, const uint8_t* s, const Consts& c) {
+  using L = Lanes<B>;
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i m = B <= 2 ? v : _mm256_and_si256(v, c.mask);
+  const __m256i keep = Range ? L::Greater(_mm256_xor_si256(L::Sub(m, c.low), c.bias), c.limit)
+                             : _mm256_xor_si256(L::Equal(m, c.low), _mm256_set1_epi32(-1));
+  const int bits = _mm256_movemask_epi8(keep);
+  if (bits == 0) return;
+  const __m256i out = _mm256_and_si256(v, c.written);
+  __m256i* to = reinterpret_cast<__m256i*>(d);
+  if (bits == -1)
+    _mm256_storeu_si256(to, out);
+  else
+    _mm256_storeu_si256(to, _mm256_blendv_epi8(_mm256_loadu_si256(to), out, keep));
 }
 
 inline __m256i Load(const uint8_t* p) {
@@ -84,9 +106,16 @@ void Keyed(const KeyedJob& j) {
     }
     return;
   }
+  if (j.w < kWide * kStep) {
+    for (int y = 0; y < h; ++y, s += sp, d += dp) {
+      for (int x = 0; x < last; x += 32) Store(d + x, Mixed<B, Range>(Load(s + x), Load(d + x), c));
+      Store(d + last, Mixed<B, Range>(Load(s + last), Load(d + last), c));
+    }
+    return;
+  }
   for (int y = 0; y < h; ++y, s += sp, d += dp) {
-    for (int x = 0; x < last; x += 32) Store(d + x, Mixed<B, Range>(Load(s + x), Load(d + x), c));
-    Store(d + last, Mixed<B, Range>(Load(s + last), Load(d + last), c));
+    for (int x = 0; x < last; x += 32) Step<B, Range>(d + x, s + x, c);
+    Step<B, Range>(d + last, s + last, c);
   }
 }
 
@@ -101,25 +130,32 @@ void KeyedOf(const KeyedJob& j) {
   }
 }
 
-inline void Move32(uint8_t* d, const uint8_t* s) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+// Rows of a known length class, straight-line where they are short; loads before stores,
+// and the last moves end at the row's end (overlapping the ones before).
+inline void Row32To64(uint8_t* d, const uint8_t* s, size_t n) {
+  const __m256i a = Load(s), b = Load(s + n - 32);
+  Store(d, a);
+  Store(d + n - 32, b);
 }
 
-inline void Row(uint8_t* d, const uint8_t* s, size_t n) {
+inline void Row64To128(uint8_t* d, const uint8_t* s, size_t n) {
+  const __m256i a = Load(s), b = Load(s + 32), e = Load(s + n - 64), f = Load(s + n - 32);
+  Store(d, a);
+  Store(d + 32, b);
+  Store(d + n - 64, e);
+  Store(d + n - 32, f);
+}
+
+inline void RowLong(uint8_t* d, const uint8_t* s, size_t n) {
   size_t i = 0;
-  for (; i + 128 <= n; i += 128) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
-    const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 64));
-    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 96));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), a);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 32), b);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 64), e);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 96), f);
+  for (; i + 128 < n; i += 128) {
+    const __m256i a = Load(s + i), b = Load(s + i + 32), e = Load(s + i + 64), f = Load(s + i + 96);
+    Store(d + i, a);
+    Store(d + i + 32, b);
+    Store(d + i + 64, e);
+    Store(d + i + 96, f);
   }
-  for (; i + 32 <= n; i += 32) Move32(d + i, s + i);
-  if (i < n) Move32(d + n - 32, s + n - 32);
+  Row64To128(d + n - 128, s + n - 128, 128);
 }
 
 inline void Row16To31(uint8_t* d, const uint8_t* s, size_t n) {
@@ -129,19 +165,28 @@ inline void Row16To31(uint8_t* d, const uint8_t* s, size_t n) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), b);
 }
 
+template <void (*Row)(uint8_t*, const uint8_t*, size_t)>
+void Rows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, size_t n,
+          int h) {
+  for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) Row(dst, src, n);
+}
+
 }  // namespace
 
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h) {
-  if (rowBytes < 16) {
-    for (int y = 0; y < h; ++y) CopyShortRow(dst + y * dstPitch, src + y * srcPitch, rowBytes);
-  } else if (rowBytes < 32) {
-    for (int y = 0; y < h; ++y) Row16To31(dst + y * dstPitch, src + y * srcPitch, rowBytes);
-  } else if (rowBytes <= kLongRow) {
-    for (int y = 0; y < h; ++y) Row(dst + y * dstPitch, src + y * srcPitch, rowBytes);
-  } else {
+  if (rowBytes < 16)
+    Rows<CopyShortRow>(dst, dstPitch, src, srcPitch, rowBytes, h);
+  else if (rowBytes < 32)
+    Rows<Row16To31>(dst, dstPitch, src, srcPitch, rowBytes, h);
+  else if (rowBytes <= 64)
+    Rows<Row32To64>(dst, dstPitch, src, srcPitch, rowBytes, h);
+  else if (rowBytes <= 128)
+    Rows<Row64To128>(dst, dstPitch, src, srcPitch, rowBytes, h);
+  else if (rowBytes <= kLongRow)
+    Rows<RowLong>(dst, dstPitch, src, srcPitch, rowBytes, h);
+  else
     for (int y = 0; y < h; ++y) std::memcpy(dst + y * dstPitch, src + y * srcPitch, rowBytes);
-  }
 }
 
 void CopyKeyed(const KeyedJob& job) {

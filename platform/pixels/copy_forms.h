@@ -19,7 +19,7 @@ struct KeyedJob {
 };
 
 // Rows longer than this go to memcpy, which moves long blocks faster than a vector loop.
-constexpr size_t kLongRow = 4096;
+constexpr size_t kLongRow = 2048;
 // A row shorter than 16 bytes.
 void CopyShortRow(uint8_t* d, const uint8_t* s, size_t n);
 

@@ -74,12 +74,20 @@ void PaintKeyedSource(Plane* p, const Key& key, uint32_t max, uint32_t seed) {
     }
 }
 
+// 1 to 33, and wide rows, which some forms take another way.
+std::vector<int> KeyedWidths() {
+  std::vector<int> widths;
+  for (int w = 1; w <= 33; ++w) widths.push_back(w);
+  for (int w : {64, 71, 130, 203}) widths.push_back(w);
+  return widths;
+}
+
 TEST(PixelCopyForms, KeyedCopiesEqualTheScalarForm) {
   Mismatches mismatches;
   for (Form form : VectorForms())
     for (const Format& f : kFormats)
       for (const KeyCase& k : KeysOf(f))
-        for (int w = 1; w <= 33; ++w)
+        for (int w : KeyedWidths())
           for (int so = 0; so <= 4; ++so) {
             Plane src(w, kRows, so, f.bytes);
             PaintKeyedSource(&src, k.key, f.max, static_cast<uint32_t>(w * 31 + so));
