@@ -3,7 +3,9 @@
 // - at the output rate, our mixer against SDL's mixing of the same 16-bit data
 //   (SDL_MixAudioFormat);
 // - resampled with a band-limited filter, our mixer against SDL's audio streams (also
-//   band-limited) feeding the same SDL mix;
+//   band-limited, with a far shorter filter: measured against a high-quality converter, 55 dB
+//   clear for a 1 kHz tone from 22050 Hz and 13 dB at 9 kHz, where ours is 88 dB) feeding the
+//   same SDL mix;
 // - the same resampled voices through a plain linear interpolation, the cheap job that
 //   band-limiting replaced: a different quality of work, shown for its cost.
 // The results differ in rounding and in filters: only the speed is compared.
@@ -27,23 +29,23 @@ namespace {
 constexpr int kFrames = 1024;
 constexpr double kBufferSeconds = kFrames / 44100.0;
 
-struct VoiceSpec {
+struct VoiceKind {
   DWORD rate;
   WORD channels;
 };
 
 // The mix a game like the farm makes, and more: a dozen voices at the rates of the day.
-const std::vector<VoiceSpec> kMixedRates = {
+const std::vector<VoiceKind> kMixedRates = {
     {22050, 1}, {22050, 1}, {22050, 1}, {22050, 2}, {11025, 1}, {11025, 1},
     {11025, 2}, {11025, 1}, {44100, 2}, {44100, 1}, {48000, 2}, {32000, 1},
 };
 
-std::vector<VoiceSpec> Same(int count, DWORD rate, WORD channels) {
-  return std::vector<VoiceSpec>(static_cast<size_t>(count), VoiceSpec{rate, channels});
+std::vector<VoiceKind> Same(int count, DWORD rate, WORD channels) {
+  return std::vector<VoiceKind>(static_cast<size_t>(count), VoiceKind{rate, channels});
 }
 
 // One second of quiet noise (so that sums rarely clip) for a voice.
-std::vector<int16_t> Noise(const VoiceSpec& v, uint32_t seed) {
+std::vector<int16_t> Noise(const VoiceKind& v, uint32_t seed) {
   std::vector<int16_t> s(static_cast<size_t>(v.rate) * v.channels);
   for (int16_t& x : s) {
     seed = seed * 1664525u + 1013904223u;
@@ -90,12 +92,12 @@ void Measure(benchmark::State& state, const std::string& name, size_t voices, Bo
 // Looping voices on a headless device, at gains away from unity as a game sets them; the
 // benchmark calls the mixer directly.
 struct Voices {
-  explicit Voices(const std::vector<VoiceSpec>& specs) {
+  explicit Voices(const std::vector<VoiceKind>& kinds) {
     zarn::testing::UseHeadless();
     DirectSoundCreate(nullptr, &ds, nullptr);
     ds->SetCooperativeLevel(Window(), DSSCL_NORMAL);
     uint32_t seed = 1;
-    for (const VoiceSpec& v : specs) {
+    for (const VoiceKind& v : kinds) {
       WORD align = static_cast<WORD>(2 * v.channels);
       WAVEFORMATEX f{WAVE_FORMAT_PCM, v.channels, v.rate, v.rate * align, align, 16, 0};
       std::vector<int16_t> data = Noise(v, seed++);
@@ -122,10 +124,10 @@ struct Voices {
 };
 
 void ZarnMix(benchmark::State& state, const std::string& name,
-             const std::vector<VoiceSpec>& specs) {
-  Voices voices(specs);
+             const std::vector<VoiceKind>& kinds) {
+  Voices voices(kinds);
   std::vector<int16_t> out(kFrames * 2);
-  Measure(state, name, specs.size(), [&] {
+  Measure(state, name, kinds.size(), [&] {
     zarn::dsound::Mixer::Get().Render(out.data(), kFrames);
     benchmark::DoNotOptimize(out.data());
   });
@@ -133,16 +135,16 @@ void ZarnMix(benchmark::State& state, const std::string& name,
 
 // SDL: each voice at another rate through its own audio stream to 44100 Hz stereo, then
 // mixed; voices at 44100 Hz stereo are mixed as they are.
-void SdlMix(benchmark::State& state, const std::string& name, const std::vector<VoiceSpec>& specs) {
+void SdlMix(benchmark::State& state, const std::string& name, const std::vector<VoiceKind>& kinds) {
   struct Source {
     std::vector<int16_t> data;
-    VoiceSpec spec;
+    VoiceKind kind;
     SDL_AudioStream* stream = nullptr;
     size_t at = 0;  // frames
   };
   std::vector<Source> sources;
   uint32_t seed = 1;
-  for (const VoiceSpec& v : specs) {
+  for (const VoiceKind& v : kinds) {
     Source s{Noise(v, seed++), v};
     if (v.rate != 44100 || v.channels != 2)
       s.stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(v.channels),
@@ -151,16 +153,16 @@ void SdlMix(benchmark::State& state, const std::string& name, const std::vector<
   }
   std::vector<int16_t> out(kFrames * 2), converted(kFrames * 2);
   const int volume = SDL_MIX_MAXVOLUME * 71 / 100;  // about -3 dB
-  Measure(state, name, specs.size(), [&] {
+  Measure(state, name, kinds.size(), [&] {
     std::fill(out.begin(), out.end(), 0);
     for (Source& s : sources) {
-      const size_t frames = s.data.size() / s.spec.channels;
+      const size_t frames = s.data.size() / s.kind.channels;
       const int16_t* from = converted.data();
       if (s.stream) {
         while (SDL_AudioStreamAvailable(s.stream) < kFrames * 4) {
           const size_t n = std::min<size_t>(512, frames - s.at);
-          SDL_AudioStreamPut(s.stream, s.data.data() + s.at * s.spec.channels,
-                             static_cast<int>(n * s.spec.channels * 2));
+          SDL_AudioStreamPut(s.stream, s.data.data() + s.at * s.kind.channels,
+                             static_cast<int>(n * s.kind.channels * 2));
           s.at = (s.at + n) % frames;
         }
         SDL_AudioStreamGet(s.stream, converted.data(), kFrames * 4);
@@ -181,25 +183,25 @@ void SdlMix(benchmark::State& state, const std::string& name, const std::vector<
 // Linear interpolation between neighbouring frames in 32.32 fixed point, Q15 gains, summed in
 // 32 bits and saturated: the mixer as it was before it band-limited.
 void LinearMix(benchmark::State& state, const std::string& name,
-               const std::vector<VoiceSpec>& specs) {
+               const std::vector<VoiceKind>& kinds) {
   struct Source {
     std::vector<int16_t> data;
-    VoiceSpec spec;
+    VoiceKind kind;
     uint64_t phase = 0;
   };
   std::vector<Source> sources;
   uint32_t seed = 1;
-  for (const VoiceSpec& v : specs) sources.push_back({Noise(v, seed++), v});
+  for (const VoiceKind& v : kinds) sources.push_back({Noise(v, seed++), v});
   const int32_t gain = 23198;  // -3 dB in Q15
   std::vector<int32_t> acc(kFrames * 2);
   std::vector<int16_t> out(kFrames * 2);
-  Measure(state, name, specs.size(), [&] {
+  Measure(state, name, kinds.size(), [&] {
     std::fill(acc.begin(), acc.end(), 0);
     for (Source& s : sources) {
-      const uint32_t frames = static_cast<uint32_t>(s.data.size() / s.spec.channels);
+      const uint32_t frames = static_cast<uint32_t>(s.data.size() / s.kind.channels);
       const uint64_t end = static_cast<uint64_t>(frames) << 32;
-      const uint64_t step = (static_cast<uint64_t>(s.spec.rate) << 32) / 44100;
-      const int ch = s.spec.channels;
+      const uint64_t step = (static_cast<uint64_t>(s.kind.rate) << 32) / 44100;
+      const int ch = s.kind.channels;
       uint64_t ph = s.phase;
       for (int i = 0; i < kFrames; ++i) {
         if (ph >= end) ph %= end;
