@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/pixels/convert.h"
+
 namespace {
 constexpr int kHeaderBytes = 128;
 constexpr int kPaletteBytes = 768;
@@ -62,8 +64,12 @@ bool ZarnImagePCX::DecodePixels(int size, const BYTE* data) {
   if (size - kHeaderBytes < needed) return false;
   if (!AllocPixels(w, h, static_cast<BYTE>(bitsPerPlane * planes))) return false;
 
-  std::unique_ptr<BYTE[]> line(new (std::nothrow) BYTE[size_t(bytesPerLine) * planes + 1]);
+  // The line buffer; three planes also get room for a row of 4-byte pixels to weave into.
+  const size_t lineBytes = size_t(bytesPerLine) * planes + 1;
+  const size_t woven = planes == 3 ? 4 * size_t(w) : 0;
+  std::unique_ptr<BYTE[]> line(new (std::nothrow) BYTE[lineBytes + woven]);
   if (!line) return false;
+  BYTE* quads = line.get() + lineBytes;
   const BYTE* cursor = data + kHeaderBytes;
   const BYTE* end = data + size;
   const int64_t rowBytes = RowBytes(width, bitsPerPixel);
@@ -76,14 +82,13 @@ bool ZarnImagePCX::DecodePixels(int size, const BYTE* data) {
     if (planes == 1) {
       std::memcpy(out, line.get(), static_cast<size_t>(width));
     } else {
+      // Blue, green, red bytes: plane 2, 1, 0 (the fourth byte is dropped again).
       const BYTE* red = line.get();
       const BYTE* green = red + bytesPerLine;
       const BYTE* blue = green + bytesPerLine;
-      for (int x = 0; x < width; ++x) {
-        out[3 * x] = blue[x];
-        out[3 * x + 1] = green[x];
-        out[3 * x + 2] = red[x];
-      }
+      const BYTE* const order[4] = {blue, green, red, red};
+      zarn::pixels::Interleave4(order, width, quads);
+      zarn::pixels::ConvertRow(zarn::pixels::Conversion::kBgrx32ToBgr24)(quads, width, out);
     }
   }
 
