@@ -31,6 +31,15 @@ inline uint32_t From565(uint16_t c) {
   return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
 }
 
+// The display's 16-bit layouts a game can run in (ZARN_PIXEL_FORMAT), and a fresh machine's
+// settings for one.
+inline constexpr int kDisplayLayouts[] = {565, 555};
+inline zarn::testing::HeadlessConfig InLayout(int layout) {
+  zarn::testing::HeadlessConfig config;
+  config.pixelFormat = layout;
+  return config;
+}
+
 inline Picture Solid(int w, int h, uint32_t rgb) {
   Picture p;
   p.width = w;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "CaseName.h"
 #include "GameRun.h"
@@ -47,8 +48,11 @@ void ResetLoadState() {
 class TarnokTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetLoadState(); }
-  void Start(const Picture& collision = Solid(800, 600, kBlack)) {
-    game.Start(WithCollision(in_process::TestName(), collision));
+  // A fresh game (after any earlier one) on the display layout given.
+  void Start(const Picture& collision = Solid(800, 600, kBlack), int layout = 565) {
+    game.Stop();
+    ResetLoadState();
+    game.Start(WithCollision(in_process::TestName(), collision), in_process::InLayout(layout));
   }
   in_process::Game game;
 };
@@ -185,17 +189,21 @@ void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
 class TarnokProbeTest : public TarnokTest, public ::testing::WithParamInterface<ProbeCase> {};
 
+// The colours are 5-6-5 values on a 5-5-5 display too.
 TEST_P(TarnokProbeTest, BrakesByTheColoursUnderTheFrontCorners) {
   const ProbeCase& c = GetParam();
   Picture map = Solid(800, 600, c.left);
   in_process::FillRect(&map, 0, 300, 800, 600, c.right);
-  Start(map);
-  PlaceActive(365, 278, 0);  // centre (400, 300), front corners (435, 278) and (435, 322)
-  Tank1->speed = c.speed;
-  ProbeCollisionMap();
-  EXPECT_EQ(FrontLeftColour, game_run::To565(c.left));
-  EXPECT_EQ(FrontRightColour, game_run::To565(c.right));
-  EXPECT_NEAR(Tank1->speed, c.expected, 1e-12);
+  for (int layout : in_process::kDisplayLayouts) {
+    SCOPED_TRACE(layout);
+    Start(map, layout);
+    PlaceActive(365, 278, 0);  // centre (400, 300), front corners (435, 278) and (435, 322)
+    Tank1->speed = c.speed;
+    ProbeCollisionMap();
+    EXPECT_EQ(FrontLeftColour, game_run::To565(c.left));
+    EXPECT_EQ(FrontRightColour, game_run::To565(c.right));
+    EXPECT_NEAR(Tank1->speed, c.expected, 1e-12);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -372,6 +380,39 @@ TEST(TarnokLoop, RunsFramesWhileInactiveAndSleepsAfterEach) {
   EXPECT_EQ(Tank2, nullptr);
   EXPECT_EQ(CollisionMap, nullptr);
   Cleanup();
+}
+
+// The player drives at the wall and switches to another window for 0.7 s. The frames go on at
+// the display's 60 a second (the lost display's flips still wait for the vertical blank), so
+// the tank, its collision picture lost and its key still held, comes only a little nearer the
+// wall; back in front, the wall stops it where it stops an undisturbed tank.
+TEST(TarnokFocus, AwayForAMomentTheTankKeepsThePaceAndItsWalls) {
+  auto drive = [](bool away, int* framesAway) {
+    ResetLoadState();
+    in_process::Game game;
+    game.Start(GAME_DATA);
+    game.Frames(20, {"Up"});
+    if (away) zarn::testing::QueueActivate(false);
+    const uint64_t start = zarn::testing::NowMicroseconds();
+    int n = 0;
+    for (; zarn::testing::NowMicroseconds() - start < 700000 && n < 1000; ++n) game.Frame({"Up"});
+    *framesAway = n;
+    if (away) zarn::testing::QueueActivate(true);
+    game.Frames(200, {"Up"});
+    const std::pair<double, double> at{Tank1->exactX, Tank1->exactY};
+    EXPECT_LE(Tank1->speed, 0.0);
+    return at;
+  };
+  int framesAway = 0, framesHere = 0;
+  const auto away = drive(true, &framesAway);
+  const auto here = drive(false, &framesHere);
+  EXPECT_NEAR(framesAway, 42, 1);
+  EXPECT_EQ(framesAway, framesHere);
+  // Stopped on the 16 pixels of wall at the top, as the undisturbed tank is.
+  EXPECT_NEAR(away.first, here.first, 3);
+  EXPECT_NEAR(away.second, here.second, 3);
+  EXPECT_GT(away.second, -5);
+  EXPECT_LT(away.second, 16);
 }
 
 // The program on its own data: the tank drives up its heading as the rules say, and the red

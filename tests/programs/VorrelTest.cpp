@@ -62,8 +62,11 @@ void ResetLoadState() {
 class VorrelTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetLoadState(); }
-  void Start(const Picture& collision = Solid(800, 600, kBlack)) {
-    game.Start(WithCollision(in_process::TestName(), collision));
+  // A fresh game (after any earlier one) on the display layout given.
+  void Start(const Picture& collision = Solid(800, 600, kBlack), int layout = 565) {
+    game.Stop();
+    ResetLoadState();
+    game.Start(WithCollision(in_process::TestName(), collision), in_process::InLayout(layout));
   }
   in_process::Game game;
 };
@@ -180,13 +183,17 @@ void PrintTo(const GroundCase& c, std::ostream* os) { *os << c.name; }
 
 class VorrelGroundTest : public VorrelTest, public ::testing::WithParamInterface<GroundCase> {};
 
+// The colours mean the same on a 5-5-5 display.
 TEST_P(VorrelGroundTest, SlowZonesAndRoughGroundLimitTheSpeed) {
   const GroundCase& c = GetParam();
-  Start(Solid(800, 600, c.colour));
-  PlaceCar(379, 288, 0);
-  Speed = c.speed;
-  UpdateGame();
-  EXPECT_NEAR(Speed, c.expected, 1e-12);
+  for (int layout : in_process::kDisplayLayouts) {
+    SCOPED_TRACE(layout);
+    Start(Solid(800, 600, c.colour), layout);
+    PlaceCar(379, 288, 0);
+    Speed = c.speed;
+    UpdateGame();
+    EXPECT_NEAR(Speed, c.expected, 1e-12);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, VorrelGroundTest,
@@ -215,13 +222,16 @@ class VorrelLapTest : public VorrelTest, public ::testing::WithParamInterface<La
 
 TEST_P(VorrelLapTest, CheckpointsCountOnlyInOrder) {
   const LapCase& c = GetParam();
-  Start(Quarters(c.tl, c.tr, c.br, c.bl));
-  PlaceCar(379, 288, 0);
-  State = c.state;
-  LapsLeft = c.laps;
-  UpdateGame();
-  EXPECT_EQ(State, c.expectedState);
-  EXPECT_EQ(LapsLeft, c.expectedLaps);
+  for (int layout : in_process::kDisplayLayouts) {
+    SCOPED_TRACE(layout);
+    Start(Quarters(c.tl, c.tr, c.br, c.bl), layout);
+    PlaceCar(379, 288, 0);
+    State = c.state;
+    LapsLeft = c.laps;
+    UpdateGame();
+    EXPECT_EQ(State, c.expectedState);
+    EXPECT_EQ(LapsLeft, c.expectedLaps);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
