@@ -407,27 +407,33 @@ TEST_P(BrannicRun, ShowsTheRobotWhereItGoes) {
   } else {
     ASSERT_TRUE(map_scene::ReadMap(work + "/karta.map", &map));
   }
-  map_scene::Sheet tiles, robot;
-  ASSERT_TRUE(tiles.Load(work + "/bitar.bmp", 16, 16, 9));
-  ASSERT_TRUE(robot.Load(work + "/robot.bmp", 50, 58, 6));
+  // On a 5-6-5 display and on a 5-5-5 one.
+  for (int layout : game_run::kDisplayLayouts) {
+    SCOPED_TRACE(layout);
+    map_scene::Sheet tiles, robot;
+    ASSERT_TRUE(tiles.Load(work + "/bitar.bmp", 16, 16, 9, layout));
+    ASSERT_TRUE(robot.Load(work + "/robot.bmp", 50, 58, 6, layout));
 
-  game_run::Options options;
-  options.frames = c.frames;
-  options.captureEvery = c.every;
-  options.script = c.script;
-  game_run::Result run = game_run::Run(GAME_EXE, work, options, Scratch(c.name));
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.captured, c.frames / c.every);
-  for (const Shown& s : c.shown) {
-    game_run::Picture frame;
-    ASSERT_TRUE(run.Frame(s.frame, &frame)) << "frame " << s.frame;
-    MapFile now = map;
-    for (auto [col, row] : s.broken) now.Set(col, row, 0);
-    map_scene::Scene scene;
-    scene.DrawMap(now, tiles, 0, s.posY);
-    scene.DrawBlock(robot, s.picture, s.x, s.y - s.posY);
-    std::string where;
-    EXPECT_EQ(scene.Differences(frame, &where), 0) << "frame " << s.frame << ":" << where;
+    game_run::Options options;
+    options.frames = c.frames;
+    options.captureEvery = c.every;
+    options.script = c.script;
+    options.SetLayout(layout);
+    game_run::Result run =
+        game_run::Run(GAME_EXE, work, options, Scratch(c.name + std::to_string(layout)));
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.captured, c.frames / c.every);
+    for (const Shown& s : c.shown) {
+      game_run::Picture frame;
+      ASSERT_TRUE(run.Frame(s.frame, &frame)) << "frame " << s.frame;
+      MapFile now = map;
+      for (auto [col, row] : s.broken) now.Set(col, row, 0);
+      map_scene::Scene scene(0, layout);
+      scene.DrawMap(now, tiles, 0, s.posY);
+      scene.DrawBlock(robot, s.picture, s.x, s.y - s.posY);
+      std::string where;
+      EXPECT_EQ(scene.Differences(frame, &where), 0) << "frame " << s.frame << ":" << where;
+    }
   }
 }
 

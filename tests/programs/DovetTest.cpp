@@ -34,24 +34,32 @@ game_run::Result RunWith(const char* name, const Picture* picture, game_run::Opt
   return game_run::Run(GAME_EXE, work.Path(), options, Scratch(name));
 }
 
+// On a 5-6-5 display and on a 5-5-5 one, each pixel as the display's layout holds it.
 TEST(Dovet, ShowsItsLandscapeExactly) {
   Picture landscape;
   ASSERT_TRUE(game_run::ReadBmp24(std::string(GAME_DATA) + "/landskap.bmp", &landscape));
   ASSERT_EQ(landscape.width, 640);
   ASSERT_EQ(landscape.height, 480);
-  game_run::Options options;
-  options.frames = 2;
-  game_run::Result run = game_run::Run(GAME_EXE, GAME_DATA, options, Scratch("data"));
-  EXPECT_EQ(run.exitStatus, 0);
-  ASSERT_EQ(run.captured, 2);
-  Picture frame;
-  ASSERT_TRUE(run.Frame(2, &frame));
-  ASSERT_EQ(frame.width, 640);
-  ASSERT_EQ(frame.height, 480);
-  int wrong = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) wrong += frame.At565(x, y) != game_run::To565(landscape.At(x, y));
-  EXPECT_EQ(wrong, 0);
+  for (int layout : game_run::kDisplayLayouts) {
+    SCOPED_TRACE(layout);
+    game_run::Options options;
+    options.frames = 2;
+    options.SetLayout(layout);
+    game_run::Result run =
+        game_run::Run(GAME_EXE, GAME_DATA, options, Scratch(layout == 555 ? "data555" : "data"));
+    EXPECT_EQ(run.exitStatus, 0);
+    ASSERT_EQ(run.captured, 2);
+    Picture frame;
+    ASSERT_TRUE(run.Frame(2, &frame));
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+    EXPECT_EQ(frame.NotOfItsLayout(), 0);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        wrong += frame.Value(x, y) != game_run::ToLayout(landscape.At(x, y), layout);
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 struct SizeCase {

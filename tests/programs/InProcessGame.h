@@ -31,9 +31,9 @@ inline uint32_t From565(uint16_t c) {
   return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
 }
 
-// The display's 16-bit layouts a game can run in (ZARN_PIXEL_FORMAT), and a fresh machine's
-// settings for one.
-inline constexpr int kDisplayLayouts[] = {565, 555};
+using game_run::kDisplayLayouts;
+
+// A fresh machine's settings for a display of the 16-bit layout 565 or 555.
 inline zarn::testing::HeadlessConfig InLayout(int layout) {
   zarn::testing::HeadlessConfig config;
   config.pixelFormat = layout;
@@ -77,13 +77,13 @@ struct Box {
   int Height() const { return bottom - top + 1; }
 };
 
-// Compares 5-6-5 values inside [x1, x2) x [y1, y2).
+// Compares the values the display holds, in the frame's layout, inside [x1, x2) x [y1, y2).
 inline Box Differences(const Picture& frame, const Picture& background, int x1, int y1, int x2,
                        int y2) {
   Box box;
   for (int y = y1; y < y2; ++y)
     for (int x = x1; x < x2; ++x)
-      if (frame.At565(x, y) != background.At565(x, y)) {
+      if (frame.Value(x, y) != game_run::ToLayout(background.At(x, y), frame.layout)) {
         if (x < box.left) box.left = x;
         if (x > box.right) box.right = x;
         if (y < box.top) box.top = y;
@@ -132,6 +132,7 @@ class Game {
     home_ = getcwd(here, sizeof here) ? here : "/";
     ASSERT_EQ(chdir(folder.c_str()), 0);
     zarn::testing::UseHeadless(config);
+    shownLayout_ = config.pixelFormat;
     if (prepare) prepare();
     held_.clear();
     ASSERT_TRUE(InitApplication(GetModuleHandleA(nullptr), SW_SHOWDEFAULT));
@@ -201,9 +202,11 @@ class Game {
     return true;
   }
 
+  // The last frame shown, in the display layout the game runs in.
   static Picture Shown() {
     Picture p;
     p.rgb = zarn::testing::LastFrame(&p.width, &p.height);
+    p.layout = shownLayout_;
     return p;
   }
 
@@ -221,6 +224,7 @@ class Game {
     }
   }
 
+  static inline int shownLayout_ = 565;
   std::set<std::string> held_;
   std::string home_;
   Stream audio_;

@@ -54,30 +54,37 @@ std::string FolderWithout(const std::string& name, const std::set<std::string>& 
 // ---------------------------------------------------------------------------------------
 // The executable as a user starts it: what it shows.
 
-map_scene::Scene Expected(const std::set<std::string>& missing) {
-  map_scene::Scene scene(0xFFFF);
+// On a display of the 16-bit `layout`: white is every bit of it.
+map_scene::Scene Expected(const std::set<std::string>& missing, int layout = 565) {
+  map_scene::Scene scene(layout == 555 ? 0x7FFF : 0xFFFF, layout);
   for (const Animal& a : kAnimals) {
     if (missing.count(a.picture)) continue;
     map_scene::Sheet sheet;
-    EXPECT_TRUE(sheet.Load(std::string(GAME_DATA) + "/" + a.picture, 200, a.height, 1));
+    EXPECT_TRUE(sheet.Load(std::string(GAME_DATA) + "/" + a.picture, 200, a.height, 1, layout));
     scene.DrawBlock(sheet, 0, a.x, a.y);
   }
   return scene;
 }
 
+// On a 5-6-5 display and on a 5-5-5 one.
 TEST(Luvo, ShowsTheFourAnimalsOnWhiteWhateverTheKeys) {
-  game_run::Options options;
-  options.frames = 12;
-  options.script = "2 down 1\n2 down 2\n4 down 3\n5 up 1\n6 down 4\n8 down Kp1\n";
-  game_run::Result run = game_run::Run(GAME_EXE, GAME_DATA, options, Scratch("shown"));
-  EXPECT_EQ(run.exitStatus, 0);
-  ASSERT_EQ(run.captured, 12);
-  const map_scene::Scene scene = Expected({});
-  for (long n : {1, 3, 12}) {
-    game_run::Picture frame;
-    ASSERT_TRUE(run.Frame(n, &frame));
-    std::string where;
-    EXPECT_EQ(scene.Differences(frame, &where), 0) << "frame " << n << ":" << where;
+  for (int layout : game_run::kDisplayLayouts) {
+    SCOPED_TRACE(layout);
+    game_run::Options options;
+    options.frames = 12;
+    options.script = "2 down 1\n2 down 2\n4 down 3\n5 up 1\n6 down 4\n8 down Kp1\n";
+    options.SetLayout(layout);
+    game_run::Result run =
+        game_run::Run(GAME_EXE, GAME_DATA, options, Scratch("shown" + options.pixelFormat));
+    EXPECT_EQ(run.exitStatus, 0);
+    ASSERT_EQ(run.captured, 12);
+    const map_scene::Scene scene = Expected({}, layout);
+    for (long n : {1, 3, 12}) {
+      game_run::Picture frame;
+      ASSERT_TRUE(run.Frame(n, &frame));
+      std::string where;
+      EXPECT_EQ(scene.Differences(frame, &where), 0) << "frame " << n << ":" << where;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
-// What a game should show, worked out from its data files alone: a 640 x 480 frame of 5-6-5
-// values with a tile map drawn through its sheet (wrapping, colour-keyed) at a scroll position
-// and sprite frames over it. Shared by the end-to-end tests of the tile-map games and luvo.
+// What a game should show, worked out from its data files alone: a 640 x 480 frame of the
+// display's values (5-6-5, or 5-5-5 on such a display) with a tile map drawn through its sheet
+// (wrapping, colour-keyed) at a scroll position and sprite frames over it. Shared by the
+// end-to-end tests of the tile-map games and luvo.
 #pragma once
 
 #include <cstdint>
@@ -55,32 +56,36 @@ inline bool WriteMap(const std::string& path, const MapFile& map) {
   return test_support::WriteFileBytes(path, b);
 }
 
-// A picture cut into equal blocks, row by row; its top-left pixel is the colour key.
+// A picture cut into equal blocks, row by row; its top-left pixel is the colour key. Its
+// values, and the key, are those of the display layout it is loaded for.
 struct Sheet {
   game_run::Picture picture;
   int blockWidth = 0;
   int blockHeight = 0;
   int blockCount = 0;
-  bool Load(const std::string& path, int bw, int bh, int count) {
+  bool Load(const std::string& path, int bw, int bh, int count, int layout = 565) {
     blockWidth = bw;
     blockHeight = bh;
     blockCount = count;
+    picture.layout = layout;
     return game_run::ReadBmp24(path, &picture) && picture.width >= bw;
   }
-  uint16_t Key() const { return picture.At565(0, 0); }
+  uint16_t Key() const { return picture.Value(0, 0); }
   // The pixel (u, v) of a block, or false where the key shows through.
   bool Pixel(int block, int u, int v, uint16_t* out) const {
     const int perRow = picture.width / blockWidth;
     const int x = block % perRow * blockWidth + u, y = block / perRow * blockHeight + v;
     if (x >= picture.width || y >= picture.height) return false;
-    *out = picture.At565(x, y);
+    *out = picture.Value(x, y);
     return *out != Key();
   }
 };
 
+// The scene holds values of one display layout; it compares only with frames shown in it.
 class Scene {
  public:
-  explicit Scene(uint16_t background = 0) : pixels_(640 * 480, background) {}
+  explicit Scene(uint16_t background = 0, int layout = 565)
+      : layout_(layout), pixels_(640 * 480, background) {}
 
   // The map's cells from the scroll position on, repeating in both directions; values 1 to
   // the block count - 1 are drawn.
@@ -107,15 +112,15 @@ class Scene {
 
   // Pixels of `shown` that differ from the scene, with the first few described in `where`.
   long Differences(const game_run::Picture& shown, std::string* where = nullptr) const {
-    if (shown.width != 640 || shown.height != 480) return 640 * 480;
+    if (shown.width != 640 || shown.height != 480 || shown.layout != layout_) return 640 * 480;
     long wrong = 0;
     std::ostringstream text;
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) {
         const uint16_t want = pixels_[static_cast<size_t>(y) * 640 + x];
-        if (shown.At565(x, y) == want) continue;
+        if (shown.Value(x, y) == want && shown.OfItsLayout(x, y)) continue;
         if (wrong++ < 4)
-          text << " (" << x << "," << y << ") shown " << std::hex << shown.At565(x, y) << " want "
+          text << " (" << x << "," << y << ") shown " << std::hex << shown.Value(x, y) << " want "
                << want << std::dec;
       }
     if (where) *where = text.str();
@@ -126,6 +131,7 @@ class Scene {
   void Put(int x, int y, uint16_t p) {
     if (x >= 0 && x < 640 && y >= 0 && y < 480) pixels_[static_cast<size_t>(y) * 640 + x] = p;
   }
+  int layout_;
   std::vector<uint16_t> pixels_;
 };
 

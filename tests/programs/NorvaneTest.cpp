@@ -151,37 +151,54 @@ TEST_F(StarFieldTest, AFieldWithoutRoomMakesNoStars) {
   EXPECT_EQ(field.count, 0);
 }
 
-// The program draws exactly the field that the same random numbers give here.
+// The program draws exactly the field that the same random numbers give here, on a 5-6-5
+// display and on a 5-5-5 one.
 TEST_F(StarFieldTest, TheProgramShowsTheExpectedFieldEveryRun) {
-  game_run::Options options;
-  options.frames = 12;
-  options.captureEvery = 4;
-  game_run::Result first =
-      game_run::Run(GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "norvane-first");
-  game_run::Result second =
-      game_run::Run(GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "norvane-second");
-  ASSERT_EQ(first.exitStatus, 0);
-  ASSERT_EQ(first.captured, 3);
+  for (int layout : game_run::kDisplayLayouts) {
+    SCOPED_TRACE(layout);
+    game_run::Options options;
+    options.frames = 12;
+    options.captureEvery = 4;
+    options.SetLayout(layout);
+    const std::string scratch = ::testing::TempDir() + "norvane-" + std::to_string(layout);
+    game_run::Result first = game_run::Run(GAME_EXE, GAME_DATA, options, scratch + "-first");
+    game_run::Result second = game_run::Run(GAME_EXE, GAME_DATA, options, scratch + "-second");
+    ASSERT_EQ(first.exitStatus, 0);
+    ASSERT_EQ(first.captured, 3);
 
-  std::srand(1);  // the program never seeds the generator
-  StarField field;
-  field.Create(surface, 100);
-  field.SetDirection(0);
-  for (long frame = 1; frame <= 12; ++frame) {
-    field.Update();
-    surface->Fill(0);
-    field.Draw();
-    if (frame % 4) continue;
-    game_run::Picture shown, again;
-    ASSERT_TRUE(first.Frame(frame, &shown));
-    ASSERT_TRUE(second.Frame(frame, &again));
-    EXPECT_EQ(shown.rgb, again.rgb) << "frame " << frame;
-    int wrong = 0;
-    surface->Lock();
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) wrong += shown.At565(x, y) != surface->GetPixel(x, y);
-    surface->Unlock();
-    EXPECT_EQ(wrong, 0) << "frame " << frame;
+    // The field drawn here on a surface of the display's layout.
+    delete surface;
+    delete screen;
+    zarn::testing::HeadlessConfig config;
+    config.pixelFormat = layout;
+    zarn::testing::UseHeadless(config);
+    screen = new ZarnScreen;
+    surface = new ZarnSurface;
+    ASSERT_EQ(surface->Create(screen, 640, 480, 1), 0);
+    std::srand(1);  // the program never seeds the generator
+    StarField field;
+    field.Create(surface, 100);
+    field.SetDirection(0);
+    for (long frame = 1; frame <= 12; ++frame) {
+      field.Update();
+      surface->Fill(0);
+      field.Draw();
+      if (frame % 4) continue;
+      game_run::Picture shown, again;
+      ASSERT_TRUE(first.Frame(frame, &shown));
+      ASSERT_TRUE(second.Frame(frame, &again));
+      EXPECT_EQ(shown.rgb, again.rgb) << "frame " << frame;
+      EXPECT_EQ(shown.NotOfItsLayout(), 0) << "frame " << frame;
+      // The stars' colours are raw values: 5-5-5 keeps their low 15 bits.
+      const uint32_t bits = layout == 555 ? 0x7FFF : 0xFFFF;
+      int wrong = 0;
+      surface->Lock();
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+          wrong += shown.Value(x, y) != (surface->GetPixel(x, y) & bits);
+      surface->Unlock();
+      EXPECT_EQ(wrong, 0) << "frame " << frame;
+    }
   }
 }
 

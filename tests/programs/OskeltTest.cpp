@@ -21,16 +21,20 @@ std::string Scratch(const std::string& name) { return ::testing::TempDir() + "os
 
 class OskeltRun : public ::testing::TestWithParam<RunCase> {};
 
+// On a 5-6-5 display and on a 5-5-5 one.
 TEST_P(OskeltRun, WrapsRoundTheWorld) {
   const RunCase& c = GetParam();
   map_scene::MapFile map;
   ASSERT_TRUE(map_scene::ReadMap(GAME_DATA "/karta.map", &map));
   ASSERT_EQ(map.cols * 32, 2048);  // the world's width, as the cases below expect
-  map_scene::Sheet tiles;
-  ASSERT_TRUE(tiles.Load(GAME_DATA "/bitar.bmp", 32, 32, 30));
-  scrolled_run::ExpectScenes(
-      c, GAME_EXE, GAME_DATA, Scratch(c.name),
-      [&](map_scene::Scene* scene, int posX) { scene->DrawMap(map, tiles, posX, 0); });
+  for (int layout : game_run::kDisplayLayouts) {
+    SCOPED_TRACE(layout);
+    map_scene::Sheet tiles;
+    ASSERT_TRUE(tiles.Load(GAME_DATA "/bitar.bmp", 32, 32, 30, layout));
+    scrolled_run::ExpectScenes(
+        c, GAME_EXE, GAME_DATA, Scratch(c.name + std::to_string(layout)),
+        [&](map_scene::Scene* scene, int posX) { scene->DrawMap(map, tiles, posX, 0); }, layout);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

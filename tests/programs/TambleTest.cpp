@@ -122,17 +122,23 @@ TEST(TambleLoop, SleepsAfterEachFrameAndWaitsWhileInactive) {
 
 // The program on its own data: the tank starts in the middle facing right, drives right,
 // turns a quarter about its centre and drives up.
-TEST(TambleProgram, DrivesTurnsAndDrivesOn) {
+class TambleOnItsData : public ::testing::TestWithParam<int> {};
+
+TEST_P(TambleOnItsData, DrivesTurnsAndDrivesOn) {
   Picture ground;
   ASSERT_TRUE(game_run::ReadBmp24(std::string(GAME_DATA) + "/mark.bmp", &ground));
   game_run::Options options;
   options.frames = 100;
   // Up for frames 2 to 21 (and its release frame), then Left for 31 frames and 1 more.
   options.script = "1 down Up\n21 up Up\n40 down Left\n71 up Left\n80 down Up\n";
-  game_run::Result run =
-      game_run::Run(GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "tamble-drive");
+  options.SetLayout(GetParam());
+  game_run::Result run = game_run::Run(GAME_EXE, GAME_DATA, options,
+                                       ::testing::TempDir() + "tamble-drive" + options.pixelFormat);
   ASSERT_EQ(run.exitStatus, 0);
   ASSERT_EQ(run.captured, 100);
+  Picture last;
+  ASSERT_TRUE(run.Frame(100, &last));
+  EXPECT_EQ(last.NotOfItsLayout(), 0);
   auto tank = [&](long frame) {
     return in_process::ShownDifferences(run, frame, ground, 0, 0, 800, 600);
   };
@@ -155,6 +161,9 @@ TEST(TambleProgram, DrivesTurnsAndDrivesOn) {
   EXPECT_NEAR(up.CentreX(), turned.CentreX() + 20 * 3 * std::cos(1.6), 2);
   EXPECT_NEAR(up.CentreY(), turned.CentreY() - 20 * 3 * std::sin(1.6), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TambleOnItsData, ::testing::ValuesIn(game_run::kDisplayLayouts),
+                         game_run::LayoutName());
 
 // Without a display the program still runs its frames with the keys doing their work, and
 // closes cleanly, presenting nothing.

@@ -417,14 +417,17 @@ TEST(TarnokFocus, AwayForAMomentTheTankKeepsThePaceAndItsWalls) {
 
 // The program on its own data: the tank drives up its heading as the rules say, and the red
 // wall round the field stops it for good.
-TEST(TarnokProgram, DrivesToTheWallAndStopsThere) {
+class TarnokOnItsData : public ::testing::TestWithParam<int> {};
+
+TEST_P(TarnokOnItsData, DrivesToTheWallAndStopsThere) {
   Picture track;
   ASSERT_TRUE(game_run::ReadBmp24(std::string(GAME_DATA) + "/bana.bmp", &track));
   game_run::Options options;
   options.frames = 260;
   options.script = "0 down Up\n";
-  game_run::Result run =
-      game_run::Run(GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "tarnok-wall");
+  options.SetLayout(GetParam());
+  game_run::Result run = game_run::Run(GAME_EXE, GAME_DATA, options,
+                                       ::testing::TempDir() + "tarnok-wall" + options.pixelFormat);
   ASSERT_EQ(run.exitStatus, 0);
   ASSERT_EQ(run.captured, 260);
   // Where the first tank shows, away from the second.
@@ -454,7 +457,11 @@ TEST(TarnokProgram, DrivesToTheWallAndStopsThere) {
   ASSERT_TRUE(run.Frame(1, &first));
   for (int y = 440; y < 600; ++y)
     for (int x = 560; x < 800; ++x) ASSERT_EQ(first.At(x, y), at260.At(x, y)) << x << "," << y;
+  EXPECT_EQ(at260.NotOfItsLayout(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TarnokOnItsData, ::testing::ValuesIn(game_run::kDisplayLayouts),
+                         game_run::LayoutName());
 
 TEST(TarnokProgram, RunsWithoutItsFiles) {
   Folder empty("tarnok-nofiles");

@@ -298,7 +298,7 @@ int TextDifferences(ZarnScreen* screen, ZarnSurface* track, const Picture& shown
   reference.Lock();
   int wrong = 0;
   for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 200; ++x) wrong += shown.At565(x, y) != reference.GetPixel(x, y);
+    for (int x = 0; x < 200; ++x) wrong += shown.Value(x, y) != reference.GetPixel(x, y);
   reference.Unlock();
   return wrong;
 }
@@ -354,8 +354,10 @@ TEST(VorrelLoop, SleepsAfterEachFrameAndWaitsWhileInactive) {
 
 // The program on its own data: the clock stands until the up arrow, then the car drives up
 // the start straight as the rules say and the time counts in seconds.
-TEST(VorrelProgram, StandsUntilUpThenDrivesUpTheStraight) {
-  zarn::testing::UseHeadless();
+class VorrelOnItsData : public ::testing::TestWithParam<int> {};
+
+TEST_P(VorrelOnItsData, StandsUntilUpThenDrivesUpTheStraight) {
+  zarn::testing::UseHeadless(in_process::InLayout(GetParam()));
   ZarnScreen screen;
   ZarnSurface track;
   ASSERT_EQ(track.Create(&screen, (std::string(GAME_DATA) + "/bana.bmp").c_str(), 1), 1);
@@ -368,12 +370,14 @@ TEST(VorrelProgram, StandsUntilUpThenDrivesUpTheStraight) {
   game_run::Options options;
   options.frames = 90;
   options.script = "30 down Up\n";
-  game_run::Result run =
-      game_run::Run(GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "vorrel-straight");
+  options.SetLayout(GetParam());
+  game_run::Result run = game_run::Run(
+      GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "vorrel-straight" + options.pixelFormat);
   ASSERT_EQ(run.exitStatus, 0);
   ASSERT_EQ(run.captured, 90);
   Picture shown;
   ASSERT_TRUE(run.Frame(30, &shown));
+  EXPECT_EQ(shown.NotOfItsLayout(), 0);
   EXPECT_EQ(text(shown, "Varv: 1/5", "Tid: 0.0"), 0);
   in_process::Box car = in_process::Differences(shown, trackPicture, 40, 300, 160, 420);
   EXPECT_NEAR(car.CentreX(), 76 + 21, 3);
@@ -393,6 +397,9 @@ TEST(VorrelProgram, StandsUntilUpThenDrivesUpTheStraight) {
   EXPECT_NEAR(car.CentreX(), 76 + 21, 3);
   EXPECT_NEAR(car.CentreY(), static_cast<int>(y) + 12, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, VorrelOnItsData, ::testing::ValuesIn(game_run::kDisplayLayouts),
+                         game_run::LayoutName());
 
 // A driver of the test's own: full throttle on the straights, about 2.3 pixels a frame where
 // it turns (fast enough for the quick steering above 2.0), aiming at the corners of the track
@@ -426,11 +433,14 @@ class Driver {
 };
 
 // Five laps round the real track, then the same keys replayed to the program: it finishes on
-// the same frame with the same picture.
-TEST_F(VorrelTest, RacesFiveLapsRoundItsTrack) {
+// the same frame with the same picture. The checkpoints count on a 5-5-5 display too.
+class VorrelRace : public VorrelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(VorrelRace, RacesFiveLapsRoundItsTrack) {
+  const int layout = GetParam();
   Folder folder("vorrel-race");
   folder.CopyAll(GAME_DATA);
-  game.Start(folder);
+  game.Start(folder, in_process::InLayout(layout));
   Driver driver;
   std::string script;
   std::set<std::string> held;
@@ -462,18 +472,23 @@ TEST_F(VorrelTest, RacesFiveLapsRoundItsTrack) {
   options.frames = frame + 30;
   options.captureEvery = frame + 30;
   options.script = script;
-  game_run::Result run =
-      game_run::Run(GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "vorrel-race-run");
+  options.SetLayout(layout);
+  game_run::Result run = game_run::Run(
+      GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "vorrel-race-run" + options.pixelFormat);
   ASSERT_EQ(run.exitStatus, 0);
   Picture shown;
   ASSERT_TRUE(run.Frame(frame + 30, &shown));
+  EXPECT_EQ(shown.NotOfItsLayout(), 0);
   // Everything but the time line, which depends on how often each run read the clock.
   int wrong = 0;
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x)
-      if (y < 26 || y >= 46 || x >= 200) wrong += shown.At565(x, y) != inside.At565(x, y);
+      if (y < 26 || y >= 46 || x >= 200) wrong += shown.Value(x, y) != inside.Value(x, y);
   EXPECT_EQ(wrong, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, VorrelRace, ::testing::ValuesIn(game_run::kDisplayLayouts),
+                         game_run::LayoutName());
 
 // Without a display the program still runs its frames with the keys doing their work, and
 // closes cleanly, presenting nothing.

@@ -22,19 +22,25 @@ std::string Scratch(const std::string& name) { return ::testing::TempDir() + "we
 
 class WendleRun : public ::testing::TestWithParam<RunCase> {};
 
+// On a 5-6-5 display and on a 5-5-5 one.
 TEST_P(WendleRun, ScrollsTheWorldUnderTheSprite) {
   const RunCase& c = GetParam();
   map_scene::MapFile map;
   ASSERT_TRUE(map_scene::ReadMap(GAME_DATA "/karta.map", &map));
   ASSERT_EQ(map.cols * 32 - 640, 2560);  // the scroll's right end, as the cases below expect
-  map_scene::Sheet tiles, jumper;
-  ASSERT_TRUE(tiles.Load(GAME_DATA "/bitar.bmp", 32, 32, 30));
-  ASSERT_TRUE(jumper.Load(GAME_DATA "/jumper.bmp", 46, 52, 3));
-  scrolled_run::ExpectScenes(c, GAME_EXE, GAME_DATA, Scratch(c.name),
-                             [&](map_scene::Scene* scene, int posX) {
-                               scene->DrawMap(map, tiles, posX, 0);
-                               scene->DrawBlock(jumper, 0, 580 - posX, 364);
-                             });
+  for (int layout : game_run::kDisplayLayouts) {
+    SCOPED_TRACE(layout);
+    map_scene::Sheet tiles, jumper;
+    ASSERT_TRUE(tiles.Load(GAME_DATA "/bitar.bmp", 32, 32, 30, layout));
+    ASSERT_TRUE(jumper.Load(GAME_DATA "/jumper.bmp", 46, 52, 3, layout));
+    scrolled_run::ExpectScenes(
+        c, GAME_EXE, GAME_DATA, Scratch(c.name + std::to_string(layout)),
+        [&](map_scene::Scene* scene, int posX) {
+          scene->DrawMap(map, tiles, posX, 0);
+          scene->DrawBlock(jumper, 0, 580 - posX, 364);
+        },
+        layout);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
