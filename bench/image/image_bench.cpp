@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -398,31 +399,27 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   // Goals: peer time over ours.
-  struct Pair {
-    std::string ours, theirs;
-    const char* goal;
+  std::deque<std::string> names;  // the pairs point into it, so it never moves them
+  std::vector<RatioReporter::Speed> speeds;
+  auto pair = [&](const std::string& ours, const std::string& theirs, double goal) {
+    names.push_back(ours);
+    const char* a = names.back().c_str();
+    names.push_back(theirs);
+    speeds.push_back({a, names.back().c_str(), goal});
   };
-  std::vector<Pair> pairs;
   for (const Input& input : inputs) {
     if (!input.peer) continue;
     const std::string name = input.name;
-    const bool raw = name == "Tga24Raw" || name == "Tga32Raw";
-    const char* goal = raw                ? ">= 1.2"
-                       : name == "PsdRle" ? ">= 1.2"
-                       : name == "Jpeg"   ? ">= 1.0"
-                                          : "";
-    pairs.push_back({name + "_Zarn", name + "_" + input.peer, goal});
+    const double goal = name == "Tga24Raw" || name == "Tga32Raw" || name == "PsdRle" ? 1.2
+                        : name == "Jpeg"                                             ? 1.0
+                                                                                     : 0;
+    pair(name + "_Zarn", name + "_" + input.peer, goal);
     if (name == "Jpeg") {
-      pairs.push_back({name + "_Zarn", name + "_Turbo565", ""});
-      pairs.push_back({name + "_Zarn", name + "_TurboByRow", ""});
+      pair(name + "_Zarn", name + "_Turbo565", 0);
+      pair(name + "_Zarn", name + "_TurboByRow", 0);
     }
   }
-  for (const Pair& p : pairs) {
-    double ratio;
-    if (reporter.CpuRatio(p.ours, p.theirs, &ratio))
-      std::printf("speed %-14s vs %-16s %.2fx%s%s\n", p.ours.c_str(), p.theirs.c_str(), 1 / ratio,
-                  *p.goal ? "   goal " : "", p.goal);
-  }
+  reporter.PrintSpeeds(speeds);
   benchmark::Shutdown();
   return 0;
 }
