@@ -163,20 +163,26 @@ bool Decode(const uint8_t* data, size_t size, size_t headerAt, int64_t pixelOffs
   dib.bitCount = bits <= 8 ? 8 : bits;
   dib.pitch = static_cast<long>(DibStride(width, dib.bitCount));
   size_t total = static_cast<size_t>(dib.pitch * height);
-  dib.pixels.reset(new (std::nothrow) uint8_t[total]());
+  // Cleared only for run-length data, which may skip pixels; plain rows are copied whole and
+  // only their padding is cleared.
+  const bool runLength = h.compression == BI_RLE8 || h.compression == BI_RLE4;
+  dib.pixels.reset(runLength ? new (std::nothrow) uint8_t[total]()
+                             : new (std::nothrow) uint8_t[total]);
   if (!dib.pixels) return false;
   uint8_t* rows = dib.pixels.get();
 
-  if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
+  if (runLength) {
     if (!DecodeRle(pixels, available, bits, width, height, rows, dib.pitch)) return false;
   } else {
     // Every row but the last needs its padding; the last may end with its pixels.
     uint64_t stride = static_cast<uint64_t>(DibStride(width, bits));
     uint64_t rowBytes = static_cast<uint64_t>((width * bits + 7) / 8);
     if ((height - 1) * stride + rowBytes > available) return false;
+    const int64_t written = bits >= 8 ? static_cast<int64_t>(rowBytes) : width;
     for (int64_t r = 0; r < height; ++r) {
       const uint8_t* src = pixels + r * stride;
       uint8_t* dst = rows + (topDown ? r : height - 1 - r) * dib.pitch;
+      std::memset(dst + written, 0, static_cast<size_t>(dib.pitch - written));
       if (bits >= 8) {
         std::memcpy(dst, src, rowBytes);
       } else {
