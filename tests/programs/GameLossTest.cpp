@@ -62,9 +62,13 @@ int Failures() {
   return n;
 }
 
-// Plays kFrames frames in a child process, losing the display's memory just before frame
+// How the display's memory goes: taken by the stand-in's test hook, or by the player
+// switching to another window for three frames and back.
+enum class Loss { Lost, Away };
+
+// Plays kFrames frames in a child process, the display's memory going just before frame
 // `loseAt` (never when 0), and returns what each frame showed; empty when the child failed.
-std::vector<Seen> Play(long loseAt) {
+std::vector<Seen> Play(long loseAt, Loss how = Loss::Lost) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   const int failedBefore = Failures();
@@ -77,7 +81,9 @@ std::vector<Seen> Play(long loseAt) {
       in_process::Game game;
       game.Start(GAME_DATA);
       for (long n = 1; n <= kFrames; ++n) {
-        if (n == loseAt) zarn::testing::LoseVideoSurfaces();
+        if (n == loseAt && how == Loss::Lost) zarn::testing::LoseVideoSurfaces();
+        if (how == Loss::Away && (n == loseAt || n == loseAt + 3))
+          zarn::testing::QueueActivate(n != loseAt);
         const long before = zarn::testing::PresentedFrames();
         game.Frame(KeysAt(n));
         seen.push_back(Look(in_process::Game::Shown().rgb));
@@ -118,6 +124,17 @@ TEST(GameLossTest, FromTheFrameAfterTheNextTheGameIsAsIfNothingWasLost) {
     for (long n = loseAt + 2; n <= kFrames; ++n)
       EXPECT_EQ(at(lost, n), at(calm, n)) << "frame " << n;
   }
+}
+
+// Away from the window and back: the frames while away and after differ from an undisturbed
+// run's (the keys are not read meanwhile), but none shows memory nothing drew.
+TEST(GameLossTest, AwayAndBackNoFrameShowsMemoryNothingDrew) {
+  const std::vector<Seen> calm = Play(0);
+  const std::vector<Seen> away = Play(4, Loss::Away);
+  ASSERT_EQ(calm.size(), static_cast<size_t>(kFrames));
+  ASSERT_EQ(away.size(), static_cast<size_t>(kFrames));
+  for (long n = 1; n <= kFrames; ++n)
+    EXPECT_LE(away[n - 1].magenta, calm[n - 1].magenta) << "frame " << n;
 }
 
 }  // namespace
