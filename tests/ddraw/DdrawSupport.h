@@ -138,6 +138,22 @@ class DdrawTest : public ::testing::Test {
     return Ref<IDirectDrawSurface7>(back);
   }
 
+  // A full-screen display in a mode with its flip chain in video memory.
+  struct Chain {
+    Ref<IDirectDraw7> dd;
+    Ref<IDirectDrawSurface7> front;
+    Ref<IDirectDrawSurface7> back;
+  };
+  Chain OpenChain(int w = 640, int h = 480, int bpp = 16) {
+    Chain c;
+    c.dd = OpenFullScreen(w, h, bpp);
+    IDirectDrawSurface7* front = nullptr;
+    EXPECT_EQ(MakeChain(c.dd.get(), 0x6218, &front), DD_OK);
+    c.front.reset(front);
+    if (front) c.back = BackOf(front);
+    return c;
+  }
+
   HWND window = nullptr;
 };
 

@@ -244,11 +244,8 @@ TEST_F(SurfaceTest, FrontAndBackReleaseInEitherOrder) {
 }
 
 TEST_F(SurfaceTest, FlipPresentsTheBackBufferAndPacesOnlyWhenWaiting) {
-  auto dd = OpenFullScreen(640, 480, 16);
-  IDirectDrawSurface7* raw = nullptr;
-  ASSERT_EQ(MakeChain(dd.get(), 0x6218, &raw), DD_OK);
-  Ref<IDirectDrawSurface7> front(raw);
-  auto back = BackOf(front.get());
+  auto [dd, front, back] = OpenChain(640, 480, 16);
+  ASSERT_TRUE(back);
   const uint64_t period = 1000000 / 60;
 
   struct Step {
@@ -301,11 +298,8 @@ TEST_F(SurfaceTest, FlipPresentsTheBackBufferAndPacesOnlyWhenWaiting) {
 // The full-screen front buffer is what the display shows at every refresh: whatever draws
 // into it shows at the next vertical blank; the back buffer shows only when flipped.
 TEST_F(SurfaceTest, DrawingIntoTheFrontBufferShowsAtTheNextVerticalBlank) {
-  auto dd = OpenFullScreen(640, 480, 16);
-  IDirectDrawSurface7* raw = nullptr;
-  ASSERT_EQ(MakeChain(dd.get(), 0x6218, &raw), DD_OK);
-  Ref<IDirectDrawSurface7> front(raw);
-  auto back = BackOf(front.get());
+  auto [dd, front, back] = OpenChain(640, 480, 16);
+  ASSERT_TRUE(back);
   auto picture = MakeSurface(dd.get(), 8, 8);
   Pixels(picture.get()).paint([](int, int) { return 0x07E0u; });
   auto shownAt = [](int x, int y) {
@@ -413,11 +407,8 @@ TEST_F(SurfaceTest, WindowedPrimaryShowsTheClientArea) {
 }
 
 TEST_F(SurfaceTest, LostOnDeactivationAndRestoredOnlyWhenActive) {
-  auto dd = OpenFullScreen();
-  IDirectDrawSurface7* raw = nullptr;
-  ASSERT_EQ(MakeChain(dd.get(), 0x6218, &raw), DD_OK);
-  Ref<IDirectDrawSurface7> front(raw);
-  auto back = BackOf(front.get());
+  auto [dd, front, back] = OpenChain();
+  ASSERT_TRUE(back);
   auto video = MakeSurface(dd.get(), 8, 8, 0, DDSCAPS_VIDEOMEMORY);
   auto system = MakeSurface(dd.get(), 8, 8, 0, DDSCAPS_SYSTEMMEMORY);
   Pixels(system.get()).set(0, 0, 0x1234);
@@ -553,11 +544,8 @@ TEST_F(SurfaceTest, PaletteEntriesAreRangeChecked) {
 }
 
 TEST_F(SurfaceTest, APaletteColoursThe8BitDisplay) {
-  auto dd = OpenFullScreen(640, 480, 8);
-  IDirectDrawSurface7* raw = nullptr;
-  ASSERT_EQ(MakeChain(dd.get(), 0x6218, &raw), DD_OK);
-  Ref<IDirectDrawSurface7> front(raw);
-  auto back = BackOf(front.get());
+  auto [dd, front, back] = OpenChain(640, 480, 8);
+  ASSERT_TRUE(back);
   PALETTEENTRY table[256] = {};
   table[7] = {10, 20, 30, 0};
   IDirectDrawPalette* palette = nullptr;
