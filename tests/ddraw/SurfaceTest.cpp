@@ -244,7 +244,9 @@ TEST_F(SurfaceTest, FrontAndBackReleaseInEitherOrder) {
 }
 
 TEST_F(SurfaceTest, FlipPresentsTheBackBufferAndPacesOnlyWhenWaiting) {
-  auto [dd, front, back] = OpenChain(640, 480, 16);
+  Chain chain = OpenChain(640, 480, 16);
+  Ref<IDirectDrawSurface7>& front = chain.front;
+  Ref<IDirectDrawSurface7>& back = chain.back;
   ASSERT_TRUE(back);
   const uint64_t period = 1000000 / 60;
 
@@ -298,7 +300,10 @@ TEST_F(SurfaceTest, FlipPresentsTheBackBufferAndPacesOnlyWhenWaiting) {
 // The full-screen front buffer is what the display shows at every refresh: whatever draws
 // into it shows at the next vertical blank; the back buffer shows only when flipped.
 TEST_F(SurfaceTest, DrawingIntoTheFrontBufferShowsAtTheNextVerticalBlank) {
-  auto [dd, front, back] = OpenChain(640, 480, 16);
+  Chain chain = OpenChain(640, 480, 16);
+  Ref<IDirectDraw7>& dd = chain.dd;
+  Ref<IDirectDrawSurface7>& front = chain.front;
+  Ref<IDirectDrawSurface7>& back = chain.back;
   ASSERT_TRUE(back);
   auto picture = MakeSurface(dd.get(), 8, 8);
   Pixels(picture.get()).paint([](int, int) { return 0x07E0u; });
@@ -407,7 +412,10 @@ TEST_F(SurfaceTest, WindowedPrimaryShowsTheClientArea) {
 }
 
 TEST_F(SurfaceTest, LostOnDeactivationAndRestoredOnlyWhenActive) {
-  auto [dd, front, back] = OpenChain();
+  Chain chain = OpenChain();
+  Ref<IDirectDraw7>& dd = chain.dd;
+  Ref<IDirectDrawSurface7>& front = chain.front;
+  Ref<IDirectDrawSurface7>& back = chain.back;
   ASSERT_TRUE(back);
   auto video = MakeSurface(dd.get(), 8, 8, 0, DDSCAPS_VIDEOMEMORY);
   auto system = MakeSurface(dd.get(), 8, 8, 0, DDSCAPS_SYSTEMMEMORY);
@@ -544,7 +552,10 @@ TEST_F(SurfaceTest, PaletteEntriesAreRangeChecked) {
 }
 
 TEST_F(SurfaceTest, APaletteColoursThe8BitDisplay) {
-  auto [dd, front, back] = OpenChain(640, 480, 8);
+  Chain chain = OpenChain(640, 480, 8);
+  Ref<IDirectDraw7>& dd = chain.dd;
+  Ref<IDirectDrawSurface7>& front = chain.front;
+  Ref<IDirectDrawSurface7>& back = chain.back;
   ASSERT_TRUE(back);
   PALETTEENTRY table[256] = {};
   table[7] = {10, 20, 30, 0};
