@@ -6,39 +6,37 @@
 
 #include "platform/pixels/copy.h"
 #include "platform/pixels/fill.h"
+#include "platform/pixels/stretch.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are stored little-endian");
 
 namespace zarn::ddraw {
 namespace {
 
-template <int B>
-inline uint32_t Load(const uint8_t* p) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, B);
-  return v;
-}
-
-template <int B>
-inline void Store(uint8_t* p, uint32_t v) {
-  std::memcpy(p, &v, B);
-}
-
-template <int B>
-void StretchRow(uint8_t* d, const uint8_t* s, const long* cols, int n, const KeyRange& key) {
-  if (!key.on) {
-    for (int x = 0; x < n; ++x) Store<B>(d + x * B, Load<B>(s + cols[x]));
-    return;
+// Source pixel floor((2i + 1) m / (2n)) of destination pixel i of n, for m source pixels,
+// for i = first, first + 1, ...: one division to start, then a step and a carry.
+class Nearest {
+ public:
+  Nearest(long long first, long long m, long long n)
+      : whole_((2 * first + 1) * m / (2 * n)),
+        rest_((2 * first + 1) * m % (2 * n)),
+        stepWhole_(m / n),
+        stepRest_(2 * m % (2 * n)),
+        n2_(2 * n) {}
+  long Next() {
+    const long at = static_cast<long>(whole_);
+    whole_ += stepWhole_;
+    rest_ += stepRest_;
+    if (rest_ >= n2_) {
+      rest_ -= n2_;
+      ++whole_;
+    }
+    return at;
   }
-  const uint32_t range = key.high - key.low;
-  for (int x = 0; x < n; ++x) {
-    uint32_t v = Load<B>(s + cols[x]);
-    if (((v & key.mask) - key.low) > range) Store<B>(d + x * B, v);
-  }
-}
 
-// Source pixel of destination pixel i of n, for m source pixels.
-inline long Nearest(long long i, long long m, long long n) { return (2 * i + 1) * m / (2 * n); }
+ private:
+  long long whole_, rest_, stepWhole_, stepRest_, n2_;
+};
 
 }  // namespace
 
@@ -89,39 +87,35 @@ void StretchCopy(const PixelView& dst, const PixelView& src, const Stretch& job)
   const int cw = job.clip.right - job.clip.left;
   const int ch = job.clip.bottom - job.clip.top;
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || cw <= 0 || ch <= 0) return;
-  KeyRange key = job.key;
-  if (key.low > key.high) key.on = false;
 
-  static thread_local std::vector<long> cols;
+  static thread_local std::vector<int32_t> cols;
+  static thread_local std::vector<const uint8_t*> rows;
   cols.resize(static_cast<size_t>(cw));
+  rows.resize(static_cast<size_t>(ch));
+  Nearest across(job.clip.left - job.to.left, sw, dw);
   for (int c = 0; c < cw; ++c) {
-    long m = Nearest(job.clip.left + c - job.to.left, sw, dw);
-    long sx = job.mirrorX ? job.from.right - 1 - m : job.from.left + m;
-    cols[c] = sx * b;
+    const long m = across.Next();
+    cols[c] = static_cast<int32_t>(job.mirrorX ? job.from.right - 1 - m : job.from.left + m);
   }
-  const uint8_t* lastSource = nullptr;
-  const uint8_t* lastRow = nullptr;
+  Nearest down(job.clip.top - job.to.top, sh, dh);
   for (int r = 0; r < ch; ++r) {
-    long m = Nearest(job.clip.top + r - job.to.top, sh, dh);
-    long sy = job.mirrorY ? job.from.bottom - 1 - m : job.from.top + m;
-    const uint8_t* s = src.bits + sy * src.pitch;
-    uint8_t* d = dst.bits + static_cast<long>(job.clip.top + r) * dst.pitch +
-                 static_cast<long>(job.clip.left) * b;
-    // A repeated source row gives the row just written (not when keyed: the row beneath
-    // differs).
-    if (!key.on && s == lastSource) {
-      std::memcpy(d, lastRow, static_cast<size_t>(cw) * b);
-      continue;
-    }
-    switch (b) {
-      case 1: StretchRow<1>(d, s, cols.data(), cw, key); break;
-      case 2: StretchRow<2>(d, s, cols.data(), cw, key); break;
-      case 3: StretchRow<3>(d, s, cols.data(), cw, key); break;
-      default: StretchRow<4>(d, s, cols.data(), cw, key); break;
-    }
-    lastSource = s;
-    lastRow = d;
+    const long m = down.Next();
+    const long sy = job.mirrorY ? job.from.bottom - 1 - m : job.from.top + m;
+    rows[r] = src.bits + sy * src.pitch;
   }
+  const pixels::Key key{job.key.mask, job.key.low, job.key.high};
+  pixels::StretchJob work;
+  work.dst =
+      dst.bits + static_cast<long>(job.clip.top) * dst.pitch + static_cast<long>(job.clip.left) * b;
+  work.dstPitch = dst.pitch;
+  work.w = cw;
+  work.h = ch;
+  work.bytes = b;
+  work.columns = cols.data();
+  work.rows = rows.data();
+  work.rowBytes = static_cast<size_t>(src.width) * b;
+  work.key = job.key.on && job.key.low <= job.key.high ? &key : nullptr;
+  pixels::Stretch(work);
 }
 
 }  // namespace zarn::ddraw

@@ -1,0 +1,84 @@
+// Nearest-neighbour stretch rows: the scalar form (the reference) and the one place that picks
+// a form.
+#include "platform/pixels/stretch.h"
+
+#include <cstring>
+
+#include "platform/pixels/cpu.h"
+#include "stretch_forms.h"
+
+namespace zarn::pixels {
+namespace {
+
+template <int B>
+inline uint32_t Load(const uint8_t* p) {
+  uint32_t v = 0;
+  std::memcpy(&v, p, B);
+  return v;
+}
+
+template <int B>
+inline void Store(uint8_t* p, uint32_t v) {
+  std::memcpy(p, &v, B);
+}
+
+template <int B, bool Keyed>
+void Rows(const StretchJob& j) {
+  const Key key = Keyed ? *j.key : Key{};
+  const uint32_t range = key.high - key.low;
+  const uint32_t mask = B <= 2 ? 0xFFFFFFFFu : key.mask;
+  const uint8_t* lastSource = nullptr;
+  const uint8_t* lastRow = nullptr;
+  for (int r = 0; r < j.h; ++r) {
+    const uint8_t* s = j.rows[r];
+    uint8_t* d = j.dst + r * j.dstPitch;
+    // A repeated source row gives the row just written (not when keyed: the row beneath
+    // differs).
+    if (!Keyed && s == lastSource) {
+      std::memcpy(d, lastRow, static_cast<size_t>(j.w) * B);
+      continue;
+    }
+    for (int x = 0; x < j.w; ++x) {
+      const uint32_t v = Load<B>(s + static_cast<ptrdiff_t>(j.columns[x]) * B);
+      if (!Keyed || ((v & mask) - key.low) > range) Store<B>(d + x * B, v);
+    }
+    lastSource = s;
+    lastRow = d;
+  }
+}
+
+template <int B>
+void RowsOf(const StretchJob& j) {
+  if (j.key)
+    Rows<B, true>(j);
+  else
+    Rows<B, false>(j);
+}
+
+}  // namespace
+
+namespace scalar {
+
+void Stretch(const StretchJob& job) {
+  switch (job.bytes) {
+    case 1: RowsOf<1>(job); break;
+    case 2: RowsOf<2>(job); break;
+    case 3: RowsOf<3>(job); break;
+    default: RowsOf<4>(job); break;
+  }
+}
+
+}  // namespace scalar
+
+void Stretch(const StretchJob& job) {
+  if (job.w <= 0 || job.h <= 0 || job.bytes < 1 || job.bytes > 4) return;
+  switch (ActiveForm()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx2:
+    case Form::kSsse3: ssse3::Stretch(job); return;
+#endif
+    default: scalar::Stretch(job); return;
+  }
+}
+
+}  // namespace zarn::pixels
