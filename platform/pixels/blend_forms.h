@@ -1,0 +1,18 @@
+// The forms of the blends and shades; blend.cpp picks one.
+#pragma once
+
+#include "platform/pixels/blend.h"
+
+namespace zarn::pixels {
+
+namespace scalar {
+void MixRows(const MixJob& job);
+}
+namespace sse2 {
+void MixRows(const MixJob& job);
+}
+namespace avx2 {
+void MixRows(const MixJob& job);
+}
+
+}  // namespace zarn::pixels
