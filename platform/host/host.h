@@ -9,18 +9,24 @@
 
 namespace zarn::host {
 
-// Host settings come from the environment (see README).
-struct Settings {
-  bool headless = false;     // ZARN_HOST=headless
-  bool windowed = false;     // ZARN_WINDOWED=1
-  long frames = -1;          // ZARN_FRAMES=N: close the program after N presented frames
-  std::string captureDir;    // ZARN_CAPTURE=DIR
-  long captureEvery = 1;     // ZARN_CAPTURE_EVERY=K
-  std::string inputScript;   // ZARN_INPUT=FILE (headless)
-  int pixelFormat = 565;     // ZARN_PIXEL_FORMAT: 565 or 555
-  bool debugOutput = false;  // ZARN_DEBUG=1: debugger output goes to standard error
+// How a frame fills a window or desktop larger than itself.
+enum class Scaling {
+  Whole,  // the largest whole multiple that fits, centred on black
+  Fill,   // as large as fits: a whole-multiple enlargement, then smoothed to the final size
 };
-Settings ReadSettings();
+
+// Host settings come from the environment (see README and common/settings.h).
+struct Settings {
+  bool headless = false;             // ZARN_HOST=headless
+  bool windowed = false;             // ZARN_WINDOWED=1
+  long frames = -1;                  // ZARN_FRAMES=N: close the program after N frames (-1: never)
+  std::string captureDir;            // ZARN_CAPTURE=DIR
+  long captureEvery = 1;             // ZARN_CAPTURE_EVERY=K
+  std::string inputScript;           // ZARN_INPUT=FILE (headless)
+  int pixelFormat = 565;             // ZARN_PIXEL_FORMAT: 565, 555 or 32
+  Scaling scaling = Scaling::Whole;  // ZARN_SCALE
+  bool debugOutput = false;          // ZARN_DEBUG=1: debugger output goes to standard error
+};
 
 enum class PixelLayout { Indexed8, Rgb555, Rgb565, Rgb888, Xrgb8888 };
 
@@ -84,16 +90,29 @@ class Host {
 
   // Display.
   virtual void DesktopSize(int* width, int* height) = 0;
-  virtual int RefreshRate() = 0;  // Hz
+  // The emulated display's refresh in Hz, which vertical-blank waits pace to (never the real
+  // desktop's: the programs move by a fixed step a frame).
+  virtual int RefreshRate() = 0;
+  // The emulated display: the program's screen in pixels (0 x 0: the desktop) and its refresh
+  // in Hz (0: the host's own, 60 Hz unless a test asks otherwise). The cursor lives on this
+  // screen.
+  virtual void SetScreen(int width, int height, int refreshRate) = 0;
   virtual bool OpenWindow(const char* title, int width, int height) = 0;
   virtual void ShowWindow(bool shown) = 0;
   virtual void ResizeWindow(int width, int height) = 0;  // the program's idea of its client area
   virtual void CloseWindow() = 0;
   virtual void SetCursorVisible(bool visible) = 0;
-  // Shows a frame. `wait`: pace to the display's refresh (the vertical blank).
+  // Shows a frame. `wait`: pace to the display's refresh (the vertical blank) first; without
+  // it the call returns at once.
   virtual void Present(const Frame& frame, bool wait) = 0;
+  // Paces to the display's refresh, whether anything is presented or not.
   virtual void WaitVerticalBlank() = 0;
   virtual long PresentedFrames() = 0;
+  // The program's loop found no message waiting: a frame of its own, or a wait, follows.
+  virtual void Idle() = 0;
+  // Frames of the run so far (see common/frame_clock.h); ZARN_FRAMES and the input script
+  // count these.
+  virtual long Frames() = 0;
 
   // Events and input state. PollEvent never blocks; WaitEvent blocks until an event waits.
   virtual bool PollEvent(Event* event) = 0;
@@ -123,6 +142,5 @@ const Settings& CurrentSettings();
 void Install(Host* host, const Settings& settings);
 
 Host* MakeSdlHost(const Settings& settings);
-Host* MakeHeadlessHost(const Settings& settings);
 
 }  // namespace zarn::host

@@ -192,6 +192,7 @@ void RunResetHooks() {
 void SetScreenSize(int width, int height) {
   S().screenW = width;
   S().screenH = height;
+  host::Get().SetScreen(width, height, 0);
 }
 
 void ScreenSize(int* width, int* height) {
@@ -406,7 +407,10 @@ HWND GetActiveWindow() { return GetForegroundWindow(); }
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   zarn::win32::Pump();
-  return zarn::win32::Take(msg, hwnd, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  if (zarn::win32::Take(msg, hwnd, first, last, (remove & PM_REMOVE) != 0)) return TRUE;
+  // Nothing waits: the program's loop runs a frame (or waits) next.
+  zarn::host::Get().Idle();
+  return FALSE;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {

@@ -1,10 +1,15 @@
 // The headless machine: virtual time, scripted input, settings that end a run, capture.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "host/headless/headless_host.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
@@ -51,7 +56,13 @@ TEST(HeadlessScript, KeysArriveAtTheirFrameAndUnknownLinesAreSkipped) {
   };
   using Keys = std::vector<std::pair<UINT, WPARAM>>;
   EXPECT_EQ(keysSeen(), (Keys{{WM_KEYDOWN, VK_LEFT}}));
-  // Frames are counted by presents: drive them through the host directly.
+  // The rest arrives at its frames, in the script's order.
+  zarn::host::Get().WaitVerticalBlank();
+  EXPECT_EQ(keysSeen(), Keys{});
+  zarn::host::Get().WaitVerticalBlank();
+  EXPECT_EQ(keysSeen(), (Keys{{WM_KEYUP, VK_LEFT}, {WM_KEYDOWN, VK_SPACE}}));
+  zarn::host::Get().WaitVerticalBlank();
+  EXPECT_EQ(keysSeen(), (Keys{{WM_KEYUP, VK_SPACE}}));
   EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
 }
 
@@ -63,6 +74,249 @@ TEST(HeadlessScript, ScanCodesOfNames) {
   EXPECT_EQ(zarn::testing::ScanCodeOfName("Up"), 0xC8);
   EXPECT_EQ(zarn::testing::ScanCodeOfName("F12"), 0x58);
   EXPECT_EQ(zarn::testing::ScanCodeOfName("Nope"), -1);
+}
+
+using zarn::host::Event;
+using zarn::host::EventKind;
+using zarn::host::HeadlessHost;
+using zarn::host::HeadlessOptions;
+using zarn::host::Settings;
+
+// The events the host has for the program now.
+std::vector<Event> Pending(HeadlessHost& host) {
+  std::vector<Event> events;
+  Event e;
+  while (host.PollEvent(&e)) events.push_back(e);
+  return events;
+}
+
+bool Has(const std::vector<Event>& events, EventKind kind) {
+  for (const Event& e : events)
+    if (e.kind == kind) return true;
+  return false;
+}
+
+// One pass of a program's loop: the host sees it look for messages, then the frame.
+struct Loop {
+  const char* name;
+  std::function<void(HeadlessHost&)> frame;
+};
+
+void PresentPixel(HeadlessHost& host, bool wait) {
+  static uint16_t pixel = 0;
+  zarn::host::Frame f;
+  f.pixels = &pixel;
+  f.width = f.height = 1;
+  f.pitch = 2;
+  host.Present(f, wait);
+}
+
+const Loop kLoops[] = {
+    {"presents at the vertical blank", [](HeadlessHost& h) { PresentPixel(h, true); }},
+    {"presents without waiting", [](HeadlessHost& h) { PresentPixel(h, false); }},
+    // Surfaces lost: the flip paces but shows nothing.
+    {"waits for the vertical blank only", [](HeadlessHost& h) { h.WaitVerticalBlank(); }},
+    // The display failed to open: nothing paces the loop but a short sleep, or nothing.
+    {"sleeps only", [](HeadlessHost& h) { h.SleepMs(2); }},
+    {"does nothing", [](HeadlessHost&) {}},
+};
+
+TEST(HeadlessFrames, TheFrameLimitEndsEveryKindOfLoop) {
+  for (const Loop& loop : kLoops) {
+    SCOPED_TRACE(loop.name);
+    Settings settings;
+    settings.frames = 5;
+    HeadlessHost host(settings, HeadlessOptions{});
+    for (int frame = 1; frame <= 5; ++frame) {
+      host.Idle();
+      EXPECT_FALSE(Has(Pending(host), EventKind::Close)) << "before frame " << frame;
+      loop.frame(host);
+    }
+    host.Idle();
+    EXPECT_EQ(host.Frames(), 5);
+    EXPECT_TRUE(Has(Pending(host), EventKind::Close));
+    // Asked once only.
+    host.Idle();
+    loop.frame(host);
+    host.Idle();
+    EXPECT_FALSE(Has(Pending(host), EventKind::Close));
+  }
+}
+
+TEST(HeadlessFrames, ScriptedEventsArriveAtTheirFrameInEveryKindOfLoop) {
+  const std::string path = ::testing::TempDir() + "headless_frames.txt";
+  std::ofstream(path) << "3 deactivate\n7 activate\n";
+  for (const Loop& loop : kLoops) {
+    SCOPED_TRACE(loop.name);
+    Settings settings;
+    settings.inputScript = path;
+    HeadlessHost host(settings, HeadlessOptions{});
+    ASSERT_TRUE(host.ScriptError().empty());
+    std::vector<int> arrivals;  // frame of the run when each activation change came
+    for (int frame = 0; frame < 10; ++frame) {
+      host.Idle();
+      for (const Event& e : Pending(host))
+        if (e.kind == EventKind::Activate) arrivals.push_back(frame * 10 + e.value);
+      loop.frame(host);
+    }
+    EXPECT_EQ(arrivals, (std::vector<int>{30, 71}));
+  }
+}
+
+TEST(HeadlessFrames, AWaitForInputIsNoFrame) {
+  Settings settings;
+  settings.frames = 2;
+  HeadlessHost host(settings, HeadlessOptions{});
+  host.Queue(Event{});  // something to wake for, so the wait does not end the run
+  for (int i = 0; i < 5; ++i) {
+    host.Idle();
+    host.WaitEvent();
+    Pending(host);
+  }
+  EXPECT_EQ(host.Frames(), 0);
+}
+
+// tarnok's loop looks for messages, runs a frame and sleeps, and never waits for a message:
+// the script's activation must reach it while its flips pace without showing anything.
+TEST(HeadlessFrames, ActivationReachesALoopThatNeverWaits) {
+  const std::string path = ::testing::TempDir() + "headless_never_waits.txt";
+  std::ofstream(path) << "2 deactivate\n20 activate\n";
+  HeadlessConfig config;
+  config.inputScript = path;
+  config.frames = 40;
+  zarn::testing::UseHeadless(config);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "NeverWaits";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "NeverWaits", "NeverWaits", WS_POPUP, 0, 0, 10, 10, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  std::vector<std::pair<int, WPARAM>> activations;
+  int frames = 0;
+  MSG msg;
+  for (int pass = 0; pass < 1000 && IsWindow(hwnd); ++pass) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_ACTIVATEAPP) activations.emplace_back(frames, msg.wParam);
+      DispatchMessageA(&msg);
+      continue;
+    }
+    ++frames;
+    zarn::host::Get().WaitVerticalBlank();  // what a flip of lost surfaces still does
+    Sleep(2);
+  }
+  EXPECT_FALSE(IsWindow(hwnd));  // closed by the frame limit
+  EXPECT_EQ(frames, 40);
+  using Changes = std::vector<std::pair<int, WPARAM>>;
+  EXPECT_EQ(activations, (Changes{{0, 1}, {2, 0}, {20, 1}}));
+}
+
+TEST(HeadlessMouse, MotionOfAnySizeStaysOnTheScreen) {
+  HeadlessOptions options;
+  options.desktopWidth = 640;
+  options.desktopHeight = 480;
+  HeadlessHost host(Settings{}, options);
+  struct Move {
+    int dx, dy;
+    int x, y;
+  } moves[] = {
+      {INT_MAX, INT_MIN, 639, 0},
+      {INT_MAX, INT_MIN, 639, 0},
+      {-10, 10, 629, 10},
+      {INT_MIN, INT_MAX, 0, 479},
+  };
+  for (const Move& m : moves) {
+    Event e;
+    e.kind = EventKind::MouseMove;
+    e.dx = m.dx;
+    e.dy = m.dy;
+    host.Queue(e);
+    int x = -1, y = -1;
+    host.Cursor(&x, &y);
+    EXPECT_EQ(x, m.x);
+    EXPECT_EQ(y, m.y);
+    zarn::host::MouseState state;
+    host.Mouse(&state);  // takes the motion
+    EXPECT_EQ(state.accumX, m.dx);
+    EXPECT_EQ(state.accumY, m.dy);
+  }
+  // Motion not yet taken adds up without overflow.
+  Event wheel;
+  wheel.kind = EventKind::MouseWheel;
+  wheel.value = INT_MAX;
+  for (int i = 0; i < 3; ++i) host.Queue(wheel);
+  zarn::host::MouseState state;
+  host.Mouse(&state);
+  EXPECT_EQ(state.accumWheel, 3L * INT_MAX);
+}
+
+TEST(HeadlessScreen, TheEmulatedDisplaySetsThePaceAndHoldsTheCursor) {
+  HeadlessHost host(Settings{}, HeadlessOptions{});  // 1024 x 768 at 60 Hz
+  int x = 0, y = 0;
+  host.Cursor(&x, &y);
+  EXPECT_EQ(x, 512);
+  EXPECT_EQ(y, 384);
+  host.SetScreen(320, 200, 0);
+  host.Cursor(&x, &y);
+  EXPECT_EQ(x, 319);
+  EXPECT_EQ(y, 199);
+  EXPECT_EQ(host.RefreshRate(), 60);
+  host.SetScreen(640, 480, 75);
+  EXPECT_EQ(host.RefreshRate(), 75);
+  uint64_t before = host.Now();
+  for (int i = 0; i < 75; ++i) host.WaitVerticalBlank();
+  EXPECT_NEAR(static_cast<double>(host.Now() - before), 1e6, 1e6 / 75);
+  host.SetScreen(0, 0, 0);
+  EXPECT_EQ(host.RefreshRate(), 60);
+  Event e;
+  e.kind = EventKind::MouseMove;
+  e.dx = 700;
+  host.Queue(e);
+  host.Cursor(&x, &y);
+  EXPECT_EQ(x, 1019);  // the desktop again
+}
+
+TEST(HeadlessFrameCopy, HoldsExactlyWhatWasShownOfEachFrame) {
+  HeadlessHost host(Settings{}, HeadlessOptions{});
+  std::vector<uint16_t> big(8 * 6), small(3 * 2);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint16_t>(0x1000 + i);
+  for (size_t i = 0; i < small.size(); ++i) small[i] = static_cast<uint16_t>(0x2000 + i);
+  struct Shown {
+    std::vector<uint16_t>* pixels;
+    int w, h, rx, ry, rw, rh;
+  } shown[] = {{&big, 8, 6, 0, 0, 0, 0}, {&small, 3, 2, 0, 0, 0, 0}, {&big, 8, 6, 2, 1, 5, 4}};
+  for (const Shown& s : shown) {
+    zarn::host::Frame f;
+    f.pixels = s.pixels->data();
+    f.width = s.w;
+    f.height = s.h;
+    f.pitch = s.w * 2;
+    f.regionX = s.rx;
+    f.regionY = s.ry;
+    f.regionW = s.rw;
+    f.regionH = s.rh;
+    host.Present(f, false);
+    const int w = s.rw ? s.rw : s.w, h = s.rh ? s.rh : s.h;
+    std::vector<uint16_t> expected;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) expected.push_back((*s.pixels)[(s.ry + y) * s.w + s.rx + x]);
+    const std::vector<uint8_t>& bytes = host.LastFrameBytes();
+    ASSERT_EQ(bytes.size(), expected.size() * 2);
+    std::vector<uint16_t> copy(expected.size());
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    EXPECT_EQ(copy, expected);
+  }
+}
+
+TEST(HeadlessScript, AScriptThatCannotBeReadIsReportedByItsSetting) {
+  const std::string folder = ::testing::TempDir();
+  Settings settings;
+  settings.inputScript = folder;
+  HeadlessHost host(settings, HeadlessOptions{});
+  EXPECT_NE(host.ScriptError().find("ZARN_INPUT"), std::string::npos) << host.ScriptError();
+  EXPECT_NE(host.ScriptError().find(folder), std::string::npos) << host.ScriptError();
+  EXPECT_NE(host.ScriptError().find("folder"), std::string::npos) << host.ScriptError();
 }
 
 TEST(Faults, FailTheArmedNumberOfTimesAfterSkipping) {

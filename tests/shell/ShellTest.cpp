@@ -64,7 +64,9 @@ TEST_F(ShellTest, NeverActiveRunsNoFrameAndWaits) {
 
 TEST_F(ShellTest, DeactivationStopsFramesAndReactivationResumesThem) {
   zarn::testing::HeadlessConfig config;
-  config.inputScript = Script("1 activate\n");
+  // Frames that present nothing still count, so the activation is set after the
+  // deactivation at the third.
+  config.inputScript = Script("5 activate\n");
   Start(config);
   game.onFrame = [](int frame) {
     if (frame == 3) zarn::testing::QueueActivate(false);

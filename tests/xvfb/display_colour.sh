@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The display opened full screen at 640x480x16 shows its back buffer in the real window: the
-# colour the program clears it to is on the screen, and Escape ends it with status 0.
+# colour the program clears it to is on the screen, at the largest whole multiple that fits
+# (1 on a 1024x768 desktop, centred on black), and Escape ends it with status 0.
 set -u
 . "$(dirname "$0")/lib.sh"
 probe=$1
@@ -22,12 +23,13 @@ found=0
 for attempt in 1 2 3 4 5; do
   import -window root "$shot" 2>/dev/null || { sleep 0.5; continue; }
   found=1
-  for point in 512,384 40,40 983,727; do
-    x=${point%,*}
-    y=${point#*,}
+  # The picture's corners and middle, then the black around it.
+  for point in 512,384,198,162,66 192,144,198,162,66 831,623,198,162,66 \
+    191,384,0,0,0 832,384,0,0,0 512,143,0,0,0 512,624,0,0,0 40,40,0,0,0; do
+    IFS=, read -r x y want_r want_g want_b <<<"$point"
     rgb=$(convert "$shot" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info:)
     read -r r g b <<<"$rgb"
-    if ! { near "$r" 198 && near "$g" 162 && near "$b" 66; }; then
+    if ! { near "$r" "$want_r" && near "$g" "$want_g" && near "$b" "$want_b"; }; then
       found=0
       last="($x, $y) is $rgb"
       break

@@ -94,9 +94,10 @@ start_game() {
   PROGRAM_PID=$!
 }
 
-# find_window NAME: waits for the program's window; sets WINDOW.
+# find_window NAME: waits for the program's window (a sanitizer build on a loaded machine may
+# take a while to open it); sets WINDOW.
 find_window() {
-  WINDOW=$(wait_for_window "$1" 20) || fail "no window" "$OUT"
+  WINDOW=$(wait_for_window "$1" 60) || fail "no window within a minute" "$OUT"
 }
 
 focus_window() {

@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "host/common/settings.h"
+#include "host/headless/headless_host.h"
 
 namespace zarn::host {
 namespace {
@@ -19,52 +24,31 @@ Settings& Current() {
   return settings;
 }
 
-bool Truthy(const char* value) {
-  return value && *value && std::strcmp(value, "0") != 0 && std::strcmp(value, "no") != 0 &&
-         std::strcmp(value, "false") != 0;
-}
-
-long NumberOr(const char* value, long fallback) {
-  if (!value || !*value) return fallback;
-  char* end = nullptr;
-  long n = std::strtol(value, &end, 10);
-  if (end == value || *end != '\0') return fallback;
-  return n;
+// Ends the process before the program starts: a run with settings it cannot follow would
+// not do what was asked of it.
+[[noreturn]] void Refuse(const std::vector<std::string>& problems) {
+  for (const std::string& problem : problems) std::fprintf(stderr, "zarn: %s\n", problem.c_str());
+  std::fprintf(stderr, "zarn: not started; see the README's host settings\n");
+  std::exit(2);
 }
 
 }  // namespace
 
-Settings ReadSettings() {
-  Settings s;
-  const char* host = std::getenv("ZARN_HOST");
-  if (host && *host) {
-    if (std::strcmp(host, "headless") == 0) {
-      s.headless = true;
-    } else if (std::strcmp(host, "sdl") != 0) {
-      std::fprintf(stderr, "zarn: unknown ZARN_HOST '%s' (use sdl or headless); using sdl\n", host);
-    }
-  }
-  s.windowed = Truthy(std::getenv("ZARN_WINDOWED"));
-  s.frames = NumberOr(std::getenv("ZARN_FRAMES"), -1);
-  if (const char* dir = std::getenv("ZARN_CAPTURE")) s.captureDir = dir;
-  s.captureEvery = NumberOr(std::getenv("ZARN_CAPTURE_EVERY"), 1);
-  if (s.captureEvery < 1) s.captureEvery = 1;
-  if (const char* script = std::getenv("ZARN_INPUT")) s.inputScript = script;
-  long format = NumberOr(std::getenv("ZARN_PIXEL_FORMAT"), 565);
-  if (format == 565 || format == 555 || format == 32) {
-    s.pixelFormat = static_cast<int>(format);
-  } else {
-    std::fprintf(stderr, "zarn: ZARN_PIXEL_FORMAT must be 565, 555 or 32; using 565\n");
-  }
-  s.debugOutput = Truthy(std::getenv("ZARN_DEBUG"));
-  return s;
-}
-
 Host& Get() {
   auto& host = Instance();
   if (!host) {
-    Current() = ReadSettings();
-    host.reset(Current().headless ? MakeHeadlessHost(Current()) : MakeSdlHost(Current()));
+    std::vector<std::string> problems;
+    Current() = ParseSettings([](const char* name) { return std::getenv(name); }, &problems);
+    if (!problems.empty()) Refuse(problems);
+    if (Current().headless) {
+      HeadlessOptions options;
+      options.keepAudio = false;  // a program's run may be long; ZARN_CAPTURE writes it out
+      auto* headless = new HeadlessHost(Current(), options);
+      host.reset(headless);
+      if (!headless->ScriptError().empty()) Refuse({});
+    } else {
+      host.reset(MakeSdlHost(Current()));
+    }
   }
   return *host;
 }

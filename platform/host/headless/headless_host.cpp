@@ -3,12 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-
-#include "host/common/keynames.h"
 
 namespace zarn::host {
 namespace {
@@ -20,11 +17,21 @@ constexpr size_t kAudioKeep = 48000u * 2u * 120u;
 // Joystick instance numbers are unique in the process, across hosts.
 uint32_t lastJoystickInstance = 0;
 
+long SaturatingAdd(long a, long b) {
+  long sum;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? LONG_MAX : LONG_MIN;
+  return sum;
+}
+
 }  // namespace
 
 HeadlessHost::HeadlessHost(const Settings& settings, const HeadlessOptions& options)
-    : settings_(settings), options_(options), capture_(settings.captureDir, settings.captureEvery) {
+    : settings_(settings),
+      options_(options),
+      capture_(settings.captureDir, settings.captureEvery),
+      clock_(settings.frames) {
   if (options_.refreshRate <= 0) options_.refreshRate = 60;
+  refreshRate_ = options_.refreshRate;
   mouse_.x = options_.desktopWidth / 2;
   mouse_.y = options_.desktopHeight / 2;
   if (!settings_.inputScript.empty()) LoadScript(settings_.inputScript);
@@ -35,117 +42,30 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::LoadScript(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "zarn: cannot read the input script %s\n", path.c_str());
+  std::string text, why;
+  if (!ReadInputScript(path, &text, &why)) {
+    scriptError_ = "ZARN_INPUT names " + path + ", which cannot be read: " + why;
+    std::fprintf(stderr, "zarn: %s\n", scriptError_.c_str());
     return;
   }
-  std::string line;
-  int number = 0;
-  std::vector<ScriptEvent> events;
-  auto bad = [&](const char* why) {
-    std::fprintf(stderr, "zarn: input script %s line %d: %s\n", path.c_str(), number, why);
-  };
-  while (std::getline(in, line)) {
-    ++number;
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    std::istringstream words(line);
-    long frame;
-    std::string verb;
-    if (!(words >> frame)) {
-      if (line.find_first_not_of(" \t\r") != std::string::npos) bad("expected a frame number");
-      continue;
-    }
-    if (!(words >> verb) || frame < 0) {
-      bad("expected an event after the frame number");
-      continue;
-    }
-    Event e;
-    if (verb == "down" || verb == "up" || verb == "press") {
-      std::string key;
-      words >> key;
-      int scan = ScanCodeOfKeyName(key);
-      if (scan < 0) {
-        bad("unknown key name");
-        continue;
-      }
-      e.kind = verb == "up" ? EventKind::KeyUp : EventKind::KeyDown;
-      e.code = scan;
-      events.push_back({frame, e});
-      if (verb == "press") {
-        e.kind = EventKind::KeyUp;
-        events.push_back({frame + 1, e});
-      }
-    } else if (verb == "mouse") {
-      e.kind = EventKind::MouseMove;
-      if (!(words >> e.dx >> e.dy)) {
-        bad("mouse needs dx dy");
-        continue;
-      }
-      events.push_back({frame, e});
-    } else if (verb == "button") {
-      std::string which, state;
-      words >> which >> state;
-      e.kind = EventKind::MouseButton;
-      e.code = which == "left" ? 0 : which == "right" ? 1 : which == "middle" ? 2 : -1;
-      if (e.code < 0 || (state != "down" && state != "up")) {
-        bad("button needs left|right|middle down|up");
-        continue;
-      }
-      e.value = state == "down";
-      events.push_back({frame, e});
-    } else if (verb == "wheel") {
-      e.kind = EventKind::MouseWheel;
-      if (!(words >> e.value)) {
-        bad("wheel needs a delta");
-        continue;
-      }
-      events.push_back({frame, e});
-    } else if (verb == "joy") {
-      std::string what;
-      words >> what;
-      if (what == "attach" || what == "detach") {
-        e.kind = what == "attach" ? EventKind::JoyAdded : EventKind::JoyRemoved;
-      } else if (what == "axis") {
-        e.kind = EventKind::JoyAxis;
-        if (!(words >> e.code >> e.value) || e.code < 0 || e.code >= 8) {
-          bad("joy axis needs an axis 0..7 and a value");
-          continue;
-        }
-      } else if (what == "button") {
-        std::string state;
-        e.kind = EventKind::JoyButton;
-        if (!(words >> e.code >> state) || e.code < 0 || e.code >= 32 ||
-            (state != "down" && state != "up")) {
-          bad("joy button needs a button 0..31 and down|up");
-          continue;
-        }
-        e.value = state == "down";
-      } else {
-        bad("joy needs attach, detach, axis or button");
-        continue;
-      }
-      events.push_back({frame, e});
-    } else if (verb == "activate" || verb == "deactivate") {
-      e.kind = EventKind::Activate;
-      e.value = verb == "activate";
-      events.push_back({frame, e});
-    } else if (verb == "close") {
-      e.kind = EventKind::Close;
-      events.push_back({frame, e});
-    } else {
-      bad("unknown event");
-    }
-  }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  std::vector<std::string> problems;
+  std::vector<ScriptEvent> events = ParseInputScript(text, &problems);
+  for (const std::string& problem : problems)
+    std::fprintf(stderr, "zarn: input script %s %s\n", path.c_str(), problem.c_str());
   script_.assign(events.begin(), events.end());
 }
 
 void HeadlessHost::DesktopSize(int* width, int* height) {
   *width = options_.desktopWidth;
   *height = options_.desktopHeight;
+}
+
+void HeadlessHost::SetScreen(int width, int height, int refreshRate) {
+  screenW_ = width > 0 && height > 0 ? width : 0;
+  screenH_ = width > 0 && height > 0 ? height : 0;
+  refreshRate_ = refreshRate > 0 ? refreshRate : options_.refreshRate;
+  // The cursor stays on the screen, as it does when a real display changes its mode.
+  MoveCursor(0, 0, &mouse_.x, &mouse_.y);
 }
 
 bool HeadlessHost::OpenWindow(const char*, int, int) {
@@ -179,12 +99,15 @@ void HeadlessHost::Present(const Frame& frame, bool wait) {
     rh = frame.height;
   }
   long pitch = static_cast<long>(rw) * bpp;
-  lastFrame_.assign(static_cast<size_t>(pitch) * rh, 0);
   const uint8_t* src = static_cast<const uint8_t*>(frame.pixels);
+  // Every byte is written below, so the copy is not cleared first.
+  lastFrame_.resize(static_cast<size_t>(pitch) * rh);
   if (src) {
     for (int y = 0; y < rh; ++y)
       std::memcpy(&lastFrame_[static_cast<size_t>(y) * pitch],
                   src + (ry + y) * frame.pitch + static_cast<long>(rx) * bpp, pitch);
+  } else {
+    std::fill(lastFrame_.begin(), lastFrame_.end(), 0);
   }
   if (frame.palette)
     lastPalette_.assign(frame.palette, frame.palette + 256);
@@ -198,10 +121,26 @@ void HeadlessHost::Present(const Frame& frame, bool wait) {
   lastFrameView_.layout = frame.layout;
   lastFrameView_.palette = lastPalette_.empty() ? nullptr : lastPalette_.data();
 
-  ++presented_;
-  capture_.OnPresent(lastFrameView_, presented_);
-  if (settings_.frames >= 0 && presented_ >= settings_.frames && !closeSent_) {
-    closeSent_ = true;
+  clock_.Presented();
+  capture_.OnPresent(lastFrameView_, clock_.Presents());
+  FrameEnded();
+}
+
+void HeadlessHost::WaitVerticalBlank() {
+  const uint64_t period = 1000000ull / static_cast<uint64_t>(refreshRate_);
+  uint64_t next = (micros_ / period + 1) * period;
+  Advance(next - micros_);
+  clock_.Paced();
+  FrameEnded();
+}
+
+void HeadlessHost::Idle() {
+  clock_.Idle();
+  FrameEnded();
+}
+
+void HeadlessHost::FrameEnded() {
+  if (clock_.TakeLimitReached()) {
     Event e;
     e.kind = EventKind::Close;
     Queue(e);
@@ -209,17 +148,19 @@ void HeadlessHost::Present(const Frame& frame, bool wait) {
   ReleaseScript();
 }
 
-void HeadlessHost::WaitVerticalBlank() {
-  const uint64_t period = 1000000ull / static_cast<uint64_t>(options_.refreshRate);
-  uint64_t next = (micros_ / period + 1) * period;
-  Advance(next - micros_);
-}
-
 void HeadlessHost::ReleaseScript() {
-  while (!script_.empty() && script_.front().frame <= presented_) {
+  while (!script_.empty() && script_.front().frame <= clock_.Frames()) {
     Queue(script_.front().event);
     script_.pop_front();
   }
+}
+
+void HeadlessHost::MoveCursor(int dx, int dy, int* x, int* y) const {
+  const int w = screenW_ > 0 ? screenW_ : options_.desktopWidth;
+  const int h = screenH_ > 0 ? screenH_ : options_.desktopHeight;
+  // In 64 bits: a script may move by any int.
+  *x = static_cast<int>(std::clamp<long long>(static_cast<long long>(mouse_.x) + dx, 0, w - 1));
+  *y = static_cast<int>(std::clamp<long long>(static_cast<long long>(mouse_.y) + dy, 0, h - 1));
 }
 
 void HeadlessHost::Apply(const Event& e) {
@@ -229,15 +170,17 @@ void HeadlessHost::Apply(const Event& e) {
       if (e.code >= 0 && e.code < 256) keys_[e.code] = e.kind == EventKind::KeyDown ? 0x80 : 0;
       break;
     case EventKind::MouseMove:
-      mouse_.accumX += e.dx;
-      mouse_.accumY += e.dy;
-      mouse_.x = std::clamp(mouse_.x + e.dx, 0, options_.desktopWidth - 1);
-      mouse_.y = std::clamp(mouse_.y + e.dy, 0, options_.desktopHeight - 1);
+      mouse_.accumX = SaturatingAdd(mouse_.accumX, e.dx);
+      mouse_.accumY = SaturatingAdd(mouse_.accumY, e.dy);
+      mouse_.x = e.x;
+      mouse_.y = e.y;
       break;
     case EventKind::MouseButton:
       if (e.code >= 0 && e.code < 8) mouse_.buttons[e.code] = e.value ? 0x80 : 0;
       break;
-    case EventKind::MouseWheel: mouse_.accumWheel += e.value; break;
+    case EventKind::MouseWheel:
+      mouse_.accumWheel = SaturatingAdd(mouse_.accumWheel, e.value);
+      break;
     case EventKind::JoyAdded:
       joystick_ = JoystickState{};
       joystick_.present = true;
@@ -262,10 +205,7 @@ void HeadlessHost::Apply(const Event& e) {
 
 void HeadlessHost::Queue(const Event& event) {
   Event e = event;
-  if (e.kind == EventKind::MouseMove) {
-    e.x = std::clamp(mouse_.x + e.dx, 0, options_.desktopWidth - 1);
-    e.y = std::clamp(mouse_.y + e.dy, 0, options_.desktopHeight - 1);
-  }
+  if (e.kind == EventKind::MouseMove) MoveCursor(e.dx, e.dy, &e.x, &e.y);
   Apply(e);
   queue_.push_back(e);
 }
@@ -280,6 +220,7 @@ bool HeadlessHost::PollEvent(Event* event) {
 
 void HeadlessHost::WaitEvent() {
   ++waitCalls_;
+  clock_.Waited();
   ReleaseScript();
   if (!queue_.empty()) return;
   // Nothing will happen by itself: jump to the next scripted events, or end the run the
@@ -401,12 +342,6 @@ std::vector<int16_t> HeadlessHost::TakeAudio() {
   std::vector<int16_t> out;
   out.swap(audio_);
   return out;
-}
-
-Host* MakeHeadlessHost(const Settings& settings) {
-  HeadlessOptions options;
-  options.keepAudio = false;  // a program's run may be long; ZARN_CAPTURE writes it out
-  return new HeadlessHost(settings, options);
 }
 
 }  // namespace zarn::host

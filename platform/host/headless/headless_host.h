@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "host/common/frame.h"
+#include "host/common/frame_clock.h"
+#include "host/common/input_script.h"
 #include "host/host.h"
 
 namespace zarn::host {
@@ -29,7 +31,8 @@ class HeadlessHost : public Host {
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void DesktopSize(int* width, int* height) override;
-  int RefreshRate() override { return options_.refreshRate; }
+  int RefreshRate() override { return refreshRate_; }
+  void SetScreen(int width, int height, int refreshRate) override;
   bool OpenWindow(const char* title, int width, int height) override;
   void ShowWindow(bool shown) override;
   void ResizeWindow(int, int) override {}
@@ -37,7 +40,9 @@ class HeadlessHost : public Host {
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
   void Present(const Frame& frame, bool wait) override;
   void WaitVerticalBlank() override;
-  long PresentedFrames() override { return presented_; }
+  long PresentedFrames() override { return clock_.Presents(); }
+  void Idle() override;
+  long Frames() override { return clock_.Frames(); }
 
   bool PollEvent(Event* event) override;
   void WaitEvent() override;
@@ -54,6 +59,9 @@ class HeadlessHost : public Host {
   void LockAudio() override { ++audioLocks_; }
   void UnlockAudio() override;
 
+  // Why the input script could not be read; empty when it was read (or none was named).
+  const std::string& ScriptError() const { return scriptError_; }
+
   // Test controls.
   void Queue(const Event& event);  // delivered now, input state updated at once
   uint64_t Now() const { return micros_; }
@@ -69,12 +77,10 @@ class HeadlessHost : public Host {
   int AudioChannels() const { return audioChannels_; }
 
  private:
-  struct ScriptEvent {
-    long frame;
-    Event event;
-  };
   void LoadScript(const std::string& path);
+  void FrameEnded();     // closes at the frame limit, releases the script's due events
   void ReleaseScript();  // moves due script events into the queue
+  void MoveCursor(int dx, int dy, int* x, int* y) const;
   void Advance(uint64_t micros);
   void PullAudio();
   void CaptureAudio(const int16_t* samples, size_t count);
@@ -86,8 +92,10 @@ class HeadlessHost : public Host {
   bool windowOpen_ = false;
   bool shown_ = false;
   bool cursorVisible_ = true;
-  bool closeSent_ = false;
-  long presented_ = 0;
+  FrameClock clock_;
+  int screenW_ = 0, screenH_ = 0;  // 0: the desktop
+  int refreshRate_ = 60;
+  std::string scriptError_;
   std::vector<uint8_t> lastFrame_;
   Frame lastFrameView_;
   std::vector<uint32_t> lastPalette_;

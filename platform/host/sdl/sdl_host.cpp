@@ -1,15 +1,20 @@
 // The SDL host: one real window (full-screen desktop, or a resizable window with
 // ZARN_WINDOWED=1), its events, keyboard, mouse, the first joystick and the audio device.
+#include "host/sdl/sdl_host.h"
+
 #include <SDL.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "host/common/frame.h"
-#include "host/host.h"
+#include "host/common/frame_clock.h"
 #include "host/sdl/scancodes.h"
 
 namespace zarn::host {
@@ -27,30 +32,48 @@ Uint32 TextureFormat(PixelLayout layout) {
   return SDL_PIXELFORMAT_RGB565;
 }
 
+// True when the user named `driver` in SDL_VIDEODRIVER.
+bool DriverAskedFor(const char* driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && driver && strcasecmp(asked, driver) == 0;
+}
+
 class SdlHost : public Host {
  public:
-  explicit SdlHost(const Settings& settings)
-      : settings_(settings), capture_(settings.captureDir, settings.captureEvery) {
+  SdlHost(const Settings& settings, const SdlOptions& options)
+      : settings_(settings),
+        options_(options),
+        capture_(settings.captureDir, settings.captureEvery),
+        clock_(settings.frames),
+        pacer_(options.clock ? options.clock : &MachineClock()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       videoError_ = SDL_GetError();
     } else {
-      videoReady_ = true;
-      if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) joystickReady_ = true;
+      // With no display to reach, SDL falls back to drivers that show nothing; a program
+      // would then run unseen, or wait for ever for input that cannot come.
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+          !DriverAskedFor(driver)) {
+        videoError_ = std::string("no display was found; SDL offers only its '") + driver +
+                      "' driver, which shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      } else {
+        videoReady_ = true;
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) joystickReady_ = true;
+      }
     }
     SDL_DisplayMode mode;
     if (videoReady_ && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
       desktopW_ = mode.w;
       desktopH_ = mode.h;
-      if (mode.refresh_rate > 0) refresh_ = mode.refresh_rate;
+      // The desktop's refresh is not the emulated display's: frames keep their own pace.
+      desktopRefresh_ = options_.desktopRefresh > 0 ? options_.desktopRefresh : mode.refresh_rate;
     }
     clientW_ = desktopW_;
     clientH_ = desktopH_;
-    mouse_.x = desktopW_ / 2;
-    mouse_.y = desktopH_ / 2;
-    frequency_ = SDL_GetPerformanceFrequency();
   }
 
   ~SdlHost() override {
@@ -64,7 +87,12 @@ class SdlHost : public Host {
     *width = desktopW_;
     *height = desktopH_;
   }
-  int RefreshRate() override { return refresh_; }
+  int RefreshRate() override { return pacer_.Rate(); }
+  void SetScreen(int width, int height, int refreshRate) override {
+    screenW_ = width > 0 && height > 0 ? width : 0;
+    screenH_ = width > 0 && height > 0 ? height : 0;
+    pacer_.SetRate(refreshRate > 0 ? refreshRate : 60);
+  }
 
   bool OpenWindow(const char* title, int width, int height) override {
     if (window_) return true;
@@ -92,8 +120,10 @@ class SdlHost : public Host {
                    SDL_GetError());
       return false;
     }
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // No vertical sync: frames are paced to the emulated display, and a present that was not
+    // asked to wait returns at once.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       std::fprintf(stderr, "zarn: cannot draw into the window (%s)\n", SDL_GetError());
@@ -129,9 +159,11 @@ class SdlHost : public Host {
 
   void CloseWindow() override {
     if (texture_) SDL_DestroyTexture(texture_);
+    if (enlarged_) SDL_DestroyTexture(enlarged_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
+    enlarged_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
   }
@@ -142,32 +174,24 @@ class SdlHost : public Host {
 
   void Present(const Frame& frame, bool wait) override {
     if (wait) WaitVerticalBlank();
-    ++presented_;
-    capture_.OnPresent(frame, presented_);
+    clock_.Presented();
+    capture_.OnPresent(frame, clock_.Presents());
     if (renderer_ && frame.pixels && frame.width > 0 && frame.height > 0) Show(frame);
-    if (settings_.frames >= 0 && presented_ >= settings_.frames && !closeSent_) {
-      closeSent_ = true;
-      Event e;
-      e.kind = EventKind::Close;
-      pending_.push_back(e);
-    }
+    FrameEnded();
   }
 
   void WaitVerticalBlank() override {
-    // Paces to the display's refresh whether or not the renderer's vertical sync works.
-    const Uint64 period = frequency_ / static_cast<Uint64>(refresh_ > 0 ? refresh_ : 60);
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (nextBlank_ == 0 || now > nextBlank_ + period) nextBlank_ = now;
-    while (now < nextBlank_) {
-      Uint64 left = nextBlank_ - now;
-      Uint32 ms = static_cast<Uint32>(left * 1000 / frequency_);
-      if (ms > 1) SDL_Delay(ms - 1);
-      now = SDL_GetPerformanceCounter();
-    }
-    nextBlank_ += period;
+    pacer_.Wait();
+    clock_.Paced();
+    FrameEnded();
   }
 
-  long PresentedFrames() override { return presented_; }
+  long PresentedFrames() override { return clock_.Presents(); }
+  void Idle() override {
+    clock_.Idle();
+    FrameEnded();
+  }
+  long Frames() override { return clock_.Frames(); }
 
   bool PollEvent(Event* event) override {
     Pump();
@@ -178,6 +202,7 @@ class SdlHost : public Host {
   }
 
   void WaitEvent() override {
+    clock_.Waited();
     Pump();
     while (pending_.empty()) {
       if (!videoReady_) {
@@ -198,6 +223,7 @@ class SdlHost : public Host {
 
   void Mouse(MouseState* state) override {
     Pump();
+    ToScreen(&mouse_.x, &mouse_.y);
     *state = mouse_;
     mouse_.accumX = mouse_.accumY = mouse_.accumWheel = 0;
   }
@@ -209,8 +235,14 @@ class SdlHost : public Host {
 
   void Cursor(int* x, int* y) override {
     Pump();
-    *x = mouse_.x;
-    *y = mouse_.y;
+    ToScreen(x, y);
+  }
+
+  bool Describe(SdlView* view) const {
+    if (!window_) return false;
+    view->place = place_;
+    view->desktopRefresh = desktopRefresh_;
+    return true;
   }
 
   uint32_t Milliseconds() override { return SDL_GetTicks(); }
@@ -260,6 +292,14 @@ class SdlHost : public Host {
   }
 
  private:
+  void FrameEnded() {
+    if (clock_.TakeLimitReached()) {
+      Event e;
+      e.kind = EventKind::Close;
+      pending_.push_back(e);
+    }
+  }
+
   static void AudioThunk(void* user, Uint8* stream, int len) {
     auto* self = static_cast<SdlHost*>(user);
     int frames = len / (2 * self->audioChannels_);
@@ -282,6 +322,7 @@ class SdlHost : public Host {
       texH_ = frame.height;
       texFormat_ = format;
       if (!texture_) return;
+      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     }
     if (frame.layout == PixelLayout::Indexed8) {
       converted_.resize(static_cast<size_t>(frame.width) * frame.height);
@@ -296,37 +337,83 @@ class SdlHost : public Host {
     } else {
       SDL_UpdateTexture(texture_, nullptr, frame.pixels, static_cast<int>(frame.pitch));
     }
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // Fit the picture into the window with its aspect kept.
-    SDL_Rect dst{0, 0, outW, outH};
-    if (static_cast<long>(outW) * rh > static_cast<long>(outH) * rw) {
-      dst.w = static_cast<int>(static_cast<long>(outH) * rw / rh);
-      dst.x = (outW - dst.w) / 2;
-    } else {
-      dst.h = static_cast<int>(static_cast<long>(outW) * rh / rw);
-      dst.y = (outH - dst.h) / 2;
-    }
-    SDL_Rect src{rx, ry, rw, rh};
+    shown_ = {rx, ry, rw, rh};
+    const FramePlace place = Place(rw, rh);
+    const SDL_Rect src{rx, ry, rw, rh};
+    const SDL_Rect dst{place.x, place.y, place.w, place.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, &src, &dst);
+    if (place.Exact(rw, rh) || !Enlarge(src, place.multiple)) {
+      SDL_RenderCopy(renderer_, texture_, &src, &dst);
+    } else {
+      SDL_RenderCopy(renderer_, enlarged_, nullptr, &dst);
+    }
     SDL_RenderPresent(renderer_);
-    shown_ = {rx, ry, rw, rh};
-    shownDst_ = dst;
+    place_ = place;
   }
 
-  // Window pixels to the program's screen coordinates.
-  void ToScreen(int wx, int wy, int* sx, int* sy) {
+  // Where a frame of w x h goes in the window now.
+  FramePlace Place(int w, int h) {
+    int outW = 0, outH = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    int maxSide = 1 << 14;
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
+        info.max_texture_height > 0)
+      maxSide = std::min(info.max_texture_width, info.max_texture_height);
+    return PlaceFrame(w, h, outW, outH, settings_.scaling, maxSide);
+  }
+
+  // Draws the texture's `src` enlarged `multiple` times without smoothing into `enlarged_`,
+  // which is then smoothed only on its way to the final size; false when the display
+  // cannot draw into a texture.
+  bool Enlarge(const SDL_Rect& src, int multiple) {
+    const int w = src.w * multiple, h = src.h * multiple;
+    if (!enlarged_ || enlargedW_ != w || enlargedH_ != h) {
+      if (enlarged_) SDL_DestroyTexture(enlarged_);
+      enlarged_ = nullptr;
+      if (!SDL_RenderTargetSupported(renderer_)) return false;
+      enlarged_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!enlarged_) return false;
+      enlargedW_ = w;
+      enlargedH_ = h;
+      SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    }
+    if (SDL_SetRenderTarget(renderer_, enlarged_) != 0) return false;
+    SDL_RenderCopy(renderer_, texture_, &src, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return true;
+  }
+
+  // The cursor in the program's screen coordinates: the pixel of the emulated display under
+  // it (clamped to the display), so both hosts and every event speak of the same pixels.
+  void ToScreen(int* sx, int* sy) {
+    if (!pointerKnown_ && window_) {
+      // No motion seen yet: ask where the pointer really is.
+      int gx = 0, gy = 0, wx = 0, wy = 0;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      SDL_GetWindowPosition(window_, &wx, &wy);
+      pointerX_ = gx - wx;
+      pointerY_ = gy - wy;
+      pointerKnown_ = true;
+    }
+    SDL_Rect src = shown_;
+    if (src.w <= 0 || src.h <= 0)
+      src = screenW_ > 0 ? SDL_Rect{0, 0, screenW_, screenH_} : SDL_Rect{0, 0, clientW_, clientH_};
+    if (!window_ || src.w <= 0 || src.h <= 0) {
+      *sx = desktopW_ / 2;
+      *sy = desktopH_ / 2;
+      return;
+    }
     int winW = 1, winH = 1, outW = 1, outH = 1;
     SDL_GetWindowSize(window_, &winW, &winH);
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    long px = winW > 0 ? static_cast<long>(wx) * outW / winW : wx;
-    long py = winH > 0 ? static_cast<long>(wy) * outH / winH : wy;
-    SDL_Rect src = shown_.w > 0 ? shown_ : SDL_Rect{0, 0, clientW_, clientH_};
-    SDL_Rect dst = shownDst_.w > 0 ? shownDst_ : SDL_Rect{0, 0, outW, outH};
-    long x = src.x + (px - dst.x) * src.w / std::max(1, dst.w);
-    long y = src.y + (py - dst.y) * src.h / std::max(1, dst.h);
+    const long px = winW > 0 ? static_cast<long>(pointerX_) * outW / winW : pointerX_;
+    const long py = winH > 0 ? static_cast<long>(pointerY_) * outH / winH : pointerY_;
+    const FramePlace dst = Place(src.w, src.h);
+    const long x = src.x + (px - dst.x) * src.w / std::max(1, dst.w);
+    const long y = src.y + (py - dst.y) * src.h / std::max(1, dst.h);
     *sx = static_cast<int>(std::clamp<long>(x, src.x, src.x + src.w - 1));
     *sy = static_cast<int>(std::clamp<long>(y, src.y, src.y + src.h - 1));
   }
@@ -371,7 +458,10 @@ class SdlHost : public Host {
         case SDL_MOUSEMOTION:
           mouse_.accumX += ev.motion.xrel;
           mouse_.accumY += ev.motion.yrel;
-          if (window_) ToScreen(ev.motion.x, ev.motion.y, &mouse_.x, &mouse_.y);
+          pointerX_ = ev.motion.x;
+          pointerY_ = ev.motion.y;
+          pointerKnown_ = true;
+          ToScreen(&mouse_.x, &mouse_.y);
           e.kind = EventKind::MouseMove;
           e.x = mouse_.x;
           e.y = mouse_.y;
@@ -471,25 +561,30 @@ class SdlHost : public Host {
   }
 
   Settings settings_;
+  SdlOptions options_;
   FrameCapture capture_;
+  FrameClock clock_;
+  Pacer pacer_;
   bool videoReady_ = false;
   bool joystickReady_ = false;
   std::string videoError_;
-  int desktopW_ = 1024, desktopH_ = 768, refresh_ = 60;
+  int desktopW_ = 1024, desktopH_ = 768;
+  int desktopRefresh_ = 0;  // what the desktop says; frames never pace to it
   int clientW_ = 0, clientH_ = 0;
+  int screenW_ = 0, screenH_ = 0;  // the emulated display; 0: the desktop
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texW_ = 0, texH_ = 0;
   Uint32 texFormat_ = 0;
+  SDL_Texture* enlarged_ = nullptr;  // the frame at a whole multiple, before smoothing
+  int enlargedW_ = 0, enlargedH_ = 0;
   std::vector<uint32_t> converted_;
-  SDL_Rect shown_{0, 0, 0, 0};
-  SDL_Rect shownDst_{0, 0, 0, 0};
+  SDL_Rect shown_{0, 0, 0, 0};       // the part of the last frame shown
+  FramePlace place_;                 // and where it went
+  int pointerX_ = 0, pointerY_ = 0;  // the pointer in window coordinates
+  bool pointerKnown_ = false;
   bool active_ = false;
-  bool closeSent_ = false;
-  long presented_ = 0;
-  Uint64 frequency_ = 1;
-  Uint64 nextBlank_ = 0;
   std::deque<Event> pending_;
   uint8_t keys_[256] = {};
   MouseState mouse_;
@@ -504,6 +599,15 @@ class SdlHost : public Host {
 
 }  // namespace
 
-Host* MakeSdlHost(const Settings& settings) { return new SdlHost(settings); }
+Host* MakeSdlHost(const Settings& settings) { return new SdlHost(settings, SdlOptions{}); }
+
+Host* MakeSdlHost(const Settings& settings, const SdlOptions& options) {
+  return new SdlHost(settings, options);
+}
+
+bool DescribeSdlView(Host* host, SdlView* view) {
+  auto* sdl = dynamic_cast<SdlHost*>(host);
+  return sdl && sdl->Describe(view);
+}
 
 }  // namespace zarn::host

@@ -1,0 +1,24 @@
+// The SDL host's parts that tests set or look at.
+#pragma once
+
+#include "host/common/pacer.h"
+#include "host/common/scaling.h"
+#include "host/host.h"
+
+namespace zarn::host {
+
+struct SdlOptions {
+  PaceClock* clock = nullptr;  // what paces the frames; the machine's clock when null
+  int desktopRefresh = 0;      // Hz the desktop reports, in place of what SDL says (0: SDL's)
+};
+
+Host* MakeSdlHost(const Settings& settings, const SdlOptions& options);
+
+// How an SDL host shows its frames now; false for any other host, or before a window.
+struct SdlView {
+  FramePlace place;        // where the last frame went in the window
+  int desktopRefresh = 0;  // Hz the desktop runs at
+};
+bool DescribeSdlView(Host* host, SdlView* view);
+
+}  // namespace zarn::host

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# A setting that cannot be read stops the program before it starts: a message on standard
+# error names the setting, and the status is not 0. A good setting still runs the program.
+set -u
+probe=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+# run NAME=VALUE...: runs the probe headless with the settings; sets STATUS, OUT and ERR.
+run() {
+  env ZARN_HOST=headless ZARN_FRAMES=3 "$@" timeout 20 "$probe" >"$work/out" 2>"$work/err"
+  STATUS=$?
+  OUT=$(cat "$work/out")
+  ERR=$(cat "$work/err")
+}
+
+# refused NAME=VALUE WORD: the program does not start, and says NAME and WORD.
+refused() {
+  run "$1"
+  local name=${1%%=*}
+  if [ "$STATUS" -eq 0 ] || [ "$STATUS" -eq 124 ] || [[ "$OUT" == *init* ]] ||
+    [[ "$ERR" != *"$name"* ]] || [[ "$ERR" != *"$2"* ]]; then
+    echo "FAILED: $1 gave status $STATUS, output '$OUT', message '$ERR'"
+    failed=1
+  fi
+}
+
+mkdir "$work/folder"
+refused ZARN_FRAMES=abc "1 or more"
+refused ZARN_FRAMES=-1 "1 or more"
+refused ZARN_FRAMES=5x "1 or more"
+refused ZARN_CAPTURE_EVERY=0 "1 or more"
+refused ZARN_PIXEL_FORMAT=abc "565, 555 or 32"
+refused ZARN_PIXEL_FORMAT=7 "565, 555 or 32"
+refused ZARN_HOST=x11 "sdl or headless"
+refused ZARN_WINDOWED=maybe "yes"
+refused ZARN_SCALE=big "whole"
+refused ZARN_DEBUG=2 "yes"
+refused ZARN_INPUT="$work/folder" "folder"
+refused ZARN_INPUT="$work/missing" "No such file"
+refused ZARN_INPUT=/dev/zero "longer than"
+
+run ZARN_PIXEL_FORMAT=555 ZARN_SCALE=fill ZARN_WINDOWED=no
+if [ "$STATUS" -ne 0 ] || [[ "$OUT" != *init* ]] || [ -n "$ERR" ]; then
+  echo "FAILED: good settings gave status $STATUS, output '$OUT', message '$ERR'"
+  failed=1
+fi
+[ "$failed" -eq 0 ] && echo ok
+exit "$failed"
