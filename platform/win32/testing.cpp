@@ -5,6 +5,7 @@
 
 #include "host/common/keynames.h"
 #include "host/headless/headless_host.h"
+#include "host/sdl/sdl_host.h"
 #include "win32/internal.h"
 
 namespace zarn::testing {
@@ -61,6 +62,16 @@ void QueueJoystickAttached(bool attached, int axes, int buttons) {
 void QueueJoystickAxis(int axis, int value) { Queue(host::EventKind::JoyAxis, axis, value); }
 void QueueJoystickButton(int button, bool down) {
   Queue(host::EventKind::JoyButton, button, down ? 1 : 0);
+}
+
+bool AttachMachineJoystick(int axes, int buttons) {
+  return host::AttachVirtualJoystick(&host::Get(), axes, buttons);
+}
+bool SetMachineJoystickAxis(int axis, int value) {
+  return host::SetVirtualJoystickAxis(&host::Get(), axis, value);
+}
+bool SetMachineJoystickButton(int button, bool down) {
+  return host::SetVirtualJoystickButton(&host::Get(), button, down);
 }
 
 int ScanCodeOfName(const std::string& name) { return host::ScanCodeOfKeyName(name); }

@@ -1,5 +1,7 @@
 // A program that proves the display in a real window: it opens the screen full screen at
-// 640x480 in 16 bits and clears its back buffer to one known colour every frame.
+// 640x480 in 16 bits and clears its back buffer to one known colour every frame. It reports
+// where the input object first put the mouse, and every new cursor position, in the
+// program's own screen coordinates.
 #include <cstdio>
 
 #include "display/ZarnScreen.h"
@@ -26,7 +28,23 @@ void InitGame() {
   std::fflush(stdout);
 }
 
-void HandleInput() {}
+void HandleInput() {
+  static bool started = false;
+  static POINT last{-1, -1};
+  if (!started) {
+    started = true;
+    int x = 0, y = 0;
+    Input.GetMousePos(&x, &y);
+    std::printf("cursor start %d %d\n", x, y);
+  }
+  Input.Update();
+  POINT p{};
+  if (GetCursorPos(&p) && (p.x != last.x || p.y != last.y)) {
+    std::printf("cursor %ld %ld\n", static_cast<long>(p.x), static_cast<long>(p.y));
+    last = p;
+  }
+  std::fflush(stdout);
+}
 void UpdateGame() {}
 
 void DrawGame() {

@@ -80,6 +80,7 @@ class SdlHost : public Host {
     CloseAudio();
     CloseWindow();
     if (joystick_) SDL_JoystickClose(joystick_);
+    if (virtualJoystick_ >= 0) SDL_JoystickDetachVirtual(virtualJoystick_);
     SDL_Quit();
   }
 
@@ -236,6 +237,24 @@ class SdlHost : public Host {
   void Cursor(int* x, int* y) override {
     Pump();
     ToScreen(x, y);
+  }
+
+  bool AttachVirtualJoystick(int axes, int buttons) {
+    if (!joystickReady_ || virtualJoystick_ >= 0) return false;
+    virtualJoystick_ =
+        SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, 0);
+    if (virtualJoystick_ < 0) return false;
+    Pump();  // opens it, as any joystick that is plugged in
+    return joystick_ && SDL_JoystickIsVirtual(virtualJoystick_);
+  }
+  bool SetVirtualJoystickAxis(int axis, int value) {
+    const Sint16 v = static_cast<Sint16>(std::clamp(value, -32768, 32767));
+    return virtualJoystick_ >= 0 && joystick_ &&
+           SDL_JoystickSetVirtualAxis(joystick_, axis, v) == 0;
+  }
+  bool SetVirtualJoystickButton(int button, bool down) {
+    return virtualJoystick_ >= 0 && joystick_ &&
+           SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED) == 0;
   }
 
   bool Describe(SdlView* view) const {
@@ -589,6 +608,7 @@ class SdlHost : public Host {
   uint8_t keys_[256] = {};
   MouseState mouse_;
   SDL_Joystick* joystick_ = nullptr;
+  int virtualJoystick_ = -1;  // the device index of a test's virtual joystick
   SDL_JoystickID joyId_ = -1;
   JoystickState joyState_;
   SDL_AudioDeviceID audio_ = 0;
@@ -608,6 +628,21 @@ Host* MakeSdlHost(const Settings& settings, const SdlOptions& options) {
 bool DescribeSdlView(Host* host, SdlView* view) {
   auto* sdl = dynamic_cast<SdlHost*>(host);
   return sdl && sdl->Describe(view);
+}
+
+bool AttachVirtualJoystick(Host* host, int axes, int buttons) {
+  auto* sdl = dynamic_cast<SdlHost*>(host);
+  return sdl && sdl->AttachVirtualJoystick(axes, buttons);
+}
+
+bool SetVirtualJoystickAxis(Host* host, int axis, int value) {
+  auto* sdl = dynamic_cast<SdlHost*>(host);
+  return sdl && sdl->SetVirtualJoystickAxis(axis, value);
+}
+
+bool SetVirtualJoystickButton(Host* host, int button, bool down) {
+  auto* sdl = dynamic_cast<SdlHost*>(host);
+  return sdl && sdl->SetVirtualJoystickButton(button, down);
 }
 
 }  // namespace zarn::host

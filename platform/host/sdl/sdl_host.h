@@ -21,4 +21,11 @@ struct SdlView {
 };
 bool DescribeSdlView(Host* host, SdlView* view);
 
+// SDL's virtual joystick on an SDL host, so that tests drive the whole joystick path from
+// the device on; false on any other host, or when SDL cannot make one. The host takes it as
+// its joystick at once.
+bool AttachVirtualJoystick(Host* host, int axes, int buttons);
+bool SetVirtualJoystickAxis(Host* host, int axis, int value);
+bool SetVirtualJoystickButton(Host* host, int button, bool down);
+
 }  // namespace zarn::host

@@ -35,6 +35,13 @@ void QueueJoystickAttached(bool attached, int axes = 2, int buttons = 10);
 void QueueJoystickAxis(int axis, int value);
 void QueueJoystickButton(int button, bool down);
 
+// The machine's own joystick service, where the host has one to drive (SDL's virtual
+// joystick), so that the whole path from the device to the input object runs; false on the
+// headless host. Attach before ZarnInput::Create, which takes the first joystick attached.
+bool AttachMachineJoystick(int axes, int buttons);
+bool SetMachineJoystickAxis(int axis, int value);
+bool SetMachineJoystickButton(int button, bool down);
+
 // Scan code of a key name as the input script takes it ("Escape", "Left", "a", "1", ...);
 // -1 when unknown.
 int ScanCodeOfName(const std::string& name);
