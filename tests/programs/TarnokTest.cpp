@@ -463,6 +463,25 @@ TEST_P(TarnokOnItsData, DrivesToTheWallAndStopsThere) {
 INSTANTIATE_TEST_SUITE_P(Layouts, TarnokOnItsData, ::testing::ValuesIn(game_run::kDisplayLayouts),
                          game_run::LayoutName());
 
+// tarnok never waits for messages, and while inactive its flips find the surfaces lost: the
+// run still ends at its frame limit, and the script's activation reaches it, after which it
+// shows its frames again.
+TEST(TarnokProgram, AHeadlessRunWithADeactivationEndsAndComesBack) {
+  game_run::Options options;
+  options.frames = 100;
+  options.script = "10 deactivate\n40 activate\n";
+  game_run::Result run =
+      game_run::Run(GAME_EXE, GAME_DATA, options, ::testing::TempDir() + "tarnok-inactive");
+  ASSERT_EQ(run.exitStatus, 0);
+  // Ten frames shown before, none while inactive, and the rest after (the first of them
+  // restores the surfaces instead).
+  EXPECT_GE(run.captured, 10 + 58);
+  EXPECT_LE(run.captured, 10 + 60);
+  Picture last;
+  ASSERT_TRUE(run.Frame(run.captured, &last));
+  EXPECT_GT(in_process::LitPixels(last), 800 * 600 / 2);
+}
+
 TEST(TarnokProgram, RunsWithoutItsFiles) {
   Folder empty("tarnok-nofiles");
   game_run::Options options;
