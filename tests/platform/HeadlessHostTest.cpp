@@ -1,8 +1,11 @@
 // The headless machine: virtual time, scripted input, settings that end a run, capture.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -307,6 +310,28 @@ TEST(HeadlessFrameCopy, HoldsExactlyWhatWasShownOfEachFrame) {
     std::memcpy(copy.data(), bytes.data(), bytes.size());
     EXPECT_EQ(copy, expected);
   }
+}
+
+TEST(FrameCapture, LeavesOnlyWholeFramesUnderTheirNames) {
+  const std::string dir = ::testing::TempDir() + "capture_whole";
+  std::system(("rm -rf '" + dir + "'").c_str());
+  zarn::host::FrameCapture capture(dir, 2);
+  std::vector<uint16_t> pixels(4 * 3, 0xF800);
+  zarn::host::Frame f;
+  f.pixels = pixels.data();
+  f.width = 4;
+  f.height = 3;
+  f.pitch = 8;
+  for (long n = 1; n <= 4; ++n) capture.OnPresent(f, n);
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"frame-000002.bmp", "frame-000004.bmp"}));
 }
 
 TEST(HeadlessScript, AScriptThatCannotBeReadIsReportedByItsSetting) {

@@ -114,10 +114,15 @@ void FrameCapture::OnPresent(const Frame& frame, long number) {
   if (dir_.empty() || number % every_ != 0) return;
   ::mkdir(dir_.c_str(), 0777);
   char name[32];
-  std::snprintf(name, sizeof name, "/frame-%06ld.bmp", number);
+  std::snprintf(name, sizeof name, "frame-%06ld.bmp", number);
   int w = 0, h = 0;
   std::vector<uint32_t> rgb = FrameToRgb(frame, &w, &h);
-  if (!WriteRgbBmp(dir_ + name, rgb, w, h) && !warned_) {
+  // Written under a hidden name and then renamed, so whoever watches the folder while the
+  // program runs only ever finds whole frames.
+  const std::string path = dir_ + "/" + name, part = dir_ + "/." + name;
+  const bool written = WriteRgbBmp(part, rgb, w, h) && std::rename(part.c_str(), path.c_str()) == 0;
+  if (!written) std::remove(part.c_str());
+  if (!written && !warned_) {
     warned_ = true;
     std::fprintf(stderr, "zarn: cannot write captured frames into %s\n", dir_.c_str());
   }
