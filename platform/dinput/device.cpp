@@ -12,8 +12,8 @@
 #include <cstring>
 #include <limits>
 
-#include "dinput/input_object.h"
 #include "dinput/device_view.h"
+#include "dinput/input_object.h"
 #include "host/host.h"
 #include "platform/testing.h"
 #include "win32/internal.h"
@@ -207,8 +207,7 @@ HRESULT Device::Acquire() {
   if ((level_ & DISCL_FOREGROUND) && !win32::ApplicationActive()) {
     // The machine may have activated the window (as showing it does) without the queue having
     // taken that in yet; the platform knows at once.
-    MSG waiting;
-    PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE);
+    win32::TakeMachineEvents();
     if (!win32::ApplicationActive()) return DIERR_OTHERAPPHASPRIO;
   }
   if (kind_ == Kind::Mouse) {

@@ -10,6 +10,10 @@ namespace zarn::win32 {
 using ActivationListener = void (*)(bool active);
 void AddActivationListener(ActivationListener listener);
 bool ApplicationActive();
+// Turns what the machine reported so far (activation, keys, a close) into the state and
+// messages it makes, as PeekMessageA does, but without the program's loop passing by: the
+// host counts a frame at each pass that neither presents nor waits.
+void TakeMachineEvents();
 
 // Called by testing::UseHeadless so that every service starts from nothing.
 using ResetHook = void (*)();

@@ -183,6 +183,7 @@ void ResetState() {
 
 void AddActivationListener(ActivationListener listener) { S().listeners.push_back(listener); }
 bool ApplicationActive() { return S().active; }
+void TakeMachineEvents() { Pump(); }
 void AddResetHook(ResetHook hook) { S().resetHooks.push_back(hook); }
 void RunResetHooks() {
   ResetState();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -413,6 +414,22 @@ TEST(TarnokFocus, AwayForAMomentTheTankKeepsThePaceAndItsWalls) {
   EXPECT_NEAR(away.second, here.second, 3);
   EXPECT_GT(away.second, -5);
   EXPECT_LT(away.second, 16);
+}
+
+// The program's own loop, away from the window for 42 frames: its flips find the surfaces
+// lost and wait for the vertical blank all the same, so every frame takes a refresh, and the
+// input object's tries to get its keyboard back are no frames of their own.
+TEST(TarnokLoop, FramesWhileAwayKeepTheDisplaysPace) {
+  const std::string script = ::testing::TempDir() + "tarnok-away.txt";
+  std::ofstream(script) << "0 down Up\n20 deactivate\n62 activate\n";
+  zarn::testing::HeadlessConfig config;
+  config.frames = 100;
+  config.inputScript = script;
+  EXPECT_EQ(in_process::RunWinMain(GAME_DATA, config), 0);
+  EXPECT_EQ(zarn::testing::SleepCalls(), 100);
+  const uint64_t period = 1000000 / 60;
+  EXPECT_GE(zarn::testing::NowMicroseconds(), 99 * period);
+  EXPECT_LE(zarn::testing::NowMicroseconds(), 102 * period);
 }
 
 // The program on its own data: the tank drives up its heading as the rules say, and the red
