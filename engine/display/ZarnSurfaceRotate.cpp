@@ -7,6 +7,7 @@
 #include <new>
 
 #include "display/ZarnSurface.h"
+#include "platform/pixels/rotate.h"
 
 namespace {
 
@@ -58,66 +59,19 @@ void EdgeEnds(BYTE kind, int w, int h, int64_t from[2], int64_t to[2]) {
   }
 }
 
-struct Row {
-  uint8_t* dest;          // first pixel drawn
-  const uint8_t* source;  // source rectangle's top-left pixel
-  long sourcePitch;
-  int64_t u, v;  // before the first pixel's step
-  int64_t uStep, vStep;
-  int64_t count;
-  int64_t uMax, vMax;  // the source rectangle's last column and row, in whole pixels
-};
-
-template <int B, bool Keyed, bool Clamp>
-void DrawRow(const Row& r, uint32_t key) {
-  uint8_t* d = r.dest;
-  int64_t u = r.u, v = r.v;
-  for (int64_t k = 0; k < r.count; ++k, d += B) {
-    u += r.uStep;
-    v += r.vStep;
-    int64_t col = u >> 16, row = v >> 16;
-    if (Clamp) {
-      col = col < 0 ? 0 : col > r.uMax ? r.uMax : col;
-      row = row < 0 ? 0 : row > r.vMax ? r.vMax : row;
-    }
-    const uint8_t* s = r.source + row * r.sourcePitch + col * B;
-    if (B == 4) {
-      // Three bytes; the destination's fourth keeps its value.
-      uint32_t value, under;
-      std::memcpy(&value, s, 4);
-      if (Keyed && (value & 0xFFFFFFu) == key) continue;
-      std::memcpy(&under, d, 4);
-      value = (value & 0xFFFFFFu) | (under & 0xFF000000u);
-      std::memcpy(d, &value, 4);
-    } else {
-      if (Keyed) {
-        uint32_t value = 0;
-        std::memcpy(&value, s, B);
-        if (value == key) continue;
-      }
-      std::memcpy(d, s, B);
-    }
+// n / d rounded toward zero, for d >= 1 and |n| far below 2^52: through one floating-point
+// division, then mended to the exact quotient (the division is the row's one costly step).
+inline int64_t DivideTowardZero(int64_t n, int64_t d, double inverse) {
+  int64_t q = static_cast<int64_t>(static_cast<double>(n) * inverse);
+  int64_t rest = n - q * d;
+  if (n >= 0) {
+    while (rest < 0) --q, rest += d;
+    while (rest >= d) ++q, rest -= d;
+  } else {
+    while (rest > 0) ++q, rest -= d;
+    while (rest <= -d) --q, rest += d;
   }
-}
-
-template <int B, bool Keyed>
-void DrawRowChecked(const Row& r, uint32_t key) {
-  // u and v move linearly: when both ends lie on the source rectangle, every pixel does.
-  const int64_t u1 = (r.u + r.uStep) >> 16, un = (r.u + r.count * r.uStep) >> 16;
-  const int64_t v1 = (r.v + r.vStep) >> 16, vn = (r.v + r.count * r.vStep) >> 16;
-  auto inside = [](int64_t a, int64_t hi) { return a >= 0 && a <= hi; };
-  if (inside(u1, r.uMax) && inside(un, r.uMax) && inside(v1, r.vMax) && inside(vn, r.vMax))
-    DrawRow<B, Keyed, false>(r, key);
-  else
-    DrawRow<B, Keyed, true>(r, key);
-}
-
-template <int B>
-void DrawRowOf(const Row& r, bool keyed, uint32_t key) {
-  if (keyed)
-    DrawRowChecked<B, true>(r, key);
-  else
-    DrawRowChecked<B, false>(r, key);
+  return q;
 }
 
 int Rotated(ZarnSurface* source, ZarnSurface* dest, int cx, int cy, RECT* srcRect, double angle,
@@ -185,18 +139,22 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
   if (srcRect->left < 0 || srcRect->top < 0 || srcRect->right > width || srcRect->bottom > height)
     return DDERR_INVALIDRECT;
   const RECT clip = ClipOf(dest);
-  delete[] spanLeft;
-  delete[] spanRight;
-  spanLeft = spanRight = nullptr;
-  spanRows = clip.bottom > 0 ? clip.bottom : 0;
-  spanLeft = new (std::nothrow) SpanEdge[spanRows]();
-  spanRight = new (std::nothrow) SpanEdge[spanRows]();
-  if (!spanLeft || !spanRight) {
+  // One record per destination row. Every row drawn is written by the edge scans first, so
+  // the buffers need no clearing, and buffers of the right size are kept for the next blit.
+  const int32_t rows = clip.bottom > 0 ? clip.bottom : 0;
+  if (rows != spanRows || !spanLeft || !spanRight) {
     delete[] spanLeft;
     delete[] spanRight;
-    spanLeft = spanRight = nullptr;
-    spanRows = 0;
-    return DDERR_OUTOFMEMORY;
+    spanRows = rows;
+    spanLeft = new (std::nothrow) SpanEdge[spanRows];
+    spanRight = new (std::nothrow) SpanEdge[spanRows];
+    if (!spanLeft || !spanRight) {
+      delete[] spanLeft;
+      delete[] spanRight;
+      spanLeft = spanRight = nullptr;
+      spanRows = 0;
+      return DDERR_OUTOFMEMORY;
+    }
   }
 
   const int xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
@@ -238,9 +196,11 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
   if (bytes) {
     const uint32_t key = colorKey & (bytes >= 3 ? 0xFFFFFFu : (1u << (8 * bytes)) - 1);
     const long destPitch = dest->GetPitch();
-    Row r;
-    r.source = sourceBits + int64_t(srcRect->top) * GetPitch() + int64_t(srcRect->left) * bytes;
-    r.sourcePitch = GetPitch();
+    const zarn::pixels::RotatedRowFn draw = zarn::pixels::RotatedRowFor(bytes, keyed != 0);
+    zarn::pixels::RotatedRow r;
+    r.src = sourceBits + int64_t(srcRect->top) * GetPitch() + int64_t(srcRect->left) * bytes;
+    r.srcPitch = GetPitch();
+    r.srcEnd = sourceBits + int64_t(GetPitch()) * height;
     r.uMax = w - 1;
     r.vMax = h - 1;
     for (int y = first; y <= last; ++y) {
@@ -248,9 +208,15 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
       const SpanEdge& R = spanRight[y];
       int64_t xl = L.x >> 16;
       const int64_t xr = R.x >> 16;
+      // A span the clip cuts on the right reaches the clip's last column; an uncut one stops
+      // one short of its end.
+      const int64_t lastX = xr > clip.right ? clip.right - 1 : xr - 2;
+      const int64_t firstX = xl < clip.left ? clip.left : xl;
+      if (lastX < firstX) continue;
       const int64_t width = xr - xl >= 1 ? xr - xl : 1;
-      r.uStep = (R.u - L.u) / width;
-      r.vStep = (R.v - L.v) / width;
+      const double inverse = 1.0 / static_cast<double>(width);
+      r.uStep = DivideTowardZero(R.u - L.u, width, inverse);
+      r.vStep = DivideTowardZero(R.v - L.v, width, inverse);
       r.u = L.u;
       r.v = L.v;
       if (xl < clip.left) {
@@ -258,18 +224,9 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
         r.v += (clip.left - xl) * r.vStep;
         xl = clip.left;
       }
-      // A span the clip cuts on the right reaches the clip's last column; an uncut one stops
-      // one short of its end.
-      const int64_t lastX = xr > clip.right ? clip.right - 1 : xr - 2;
       r.count = lastX - xl + 1;
-      if (r.count <= 0) continue;
-      r.dest = destBits + int64_t(y) * destPitch + xl * bytes;
-      switch (bytes) {
-        case 1: DrawRowOf<1>(r, keyed != 0, key); break;
-        case 2: DrawRowOf<2>(r, keyed != 0, key); break;
-        case 3: DrawRowOf<3>(r, keyed != 0, key); break;
-        default: DrawRowOf<4>(r, keyed != 0, key); break;
-      }
+      r.dst = destBits + int64_t(y) * destPitch + xl * bytes;
+      draw(r, key);
     }
   }
   UnlockBoth(this, dest);

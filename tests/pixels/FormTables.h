@@ -2,6 +2,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,50 @@ struct Plane {
   int width, height, offset, bytes;
   ptrdiff_t pitch;
   std::vector<uint8_t> data;
+};
+
+// A Plane's pixels in memory that ends where the process may not read: the page after the
+// last pixel is closed, so a read past it stops the test at once, even by instructions the
+// sanitizer does not watch (vector gathers).
+class GuardedPlane {
+ public:
+  GuardedPlane(int w, int h, int offset, int bytes) : plane_(w, h, offset, bytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_ = plane_.data.size();
+    mapped_ = (size_ + page - 1) / page * page + page;
+    void* at = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) {
+      ADD_FAILURE() << "no memory for a guarded plane";
+      at = nullptr;
+      mapped_ = 0;
+      return;
+    }
+    base_ = static_cast<uint8_t*>(at);
+    mprotect(base_ + mapped_ - page, page, PROT_NONE);
+    data_ = base_ + mapped_ - page - size_;
+  }
+  ~GuardedPlane() {
+    if (base_) munmap(base_, mapped_);
+  }
+  GuardedPlane(const GuardedPlane&) = delete;
+  GuardedPlane& operator=(const GuardedPlane&) = delete;
+
+  // Paints through an ordinary plane, then takes its bytes.
+  template <class Paint>
+  void Fill(Paint paint) {
+    paint(&plane_);
+    if (data_) std::memcpy(data_, plane_.data.data(), size_);
+  }
+  const uint8_t* At(int x, int y) const { return data_ + (plane_.At(x, y) - plane_.data.data()); }
+  const uint8_t* End() const { return data_ + size_; }
+  ptrdiff_t Pitch() const { return plane_.pitch; }
+  const Plane& Painted() const { return plane_; }
+
+ private:
+  Plane plane_;
+  uint8_t* base_ = nullptr;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0, mapped_ = 0;
 };
 
 // A small deterministic generator.

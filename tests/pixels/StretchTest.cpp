@@ -53,15 +53,18 @@ TEST(PixelStretchForms, StretchRowsEqualTheScalarForm) {
           for (int w = 1; w <= 33; ++w)
             for (int so = 0; so <= 4; ++so) {
               const int sw = map.sourceWidth(w);
-              // Source rows end at the buffer's end; rows repeat, as an enlargement's do.
-              Plane src(sw, 3, so, f.bytes);
-              src.Scatter(static_cast<uint32_t>(w * 13 + so));
-              // Keyed: one value (the first pixel) or a range reaching the largest value.
-              Key key{0xFFFFFFFFu, src.Get(0, 0) & f.max, src.Get(0, 0) & f.max};
-              if (f.bytes >= 3) key.mask = 0xFFFFFFu;
-              key.low &= key.mask, key.high &= key.mask;
-              if (keyed == 2) key = Key{key.mask, 0x40u, f.max & key.mask};
-              for (int x = 0; x < sw; x += 3) src.Set(x, 1, key.low);
+              // Source rows end where the memory does; rows repeat, as an enlargement's do.
+              GuardedPlane src(sw, 3, so, f.bytes);
+              Key key;
+              src.Fill([&](Plane* p) {
+                p->Scatter(static_cast<uint32_t>(w * 13 + so));
+                // Keyed: one value (the first pixel) or a range reaching the largest value.
+                key = Key{0xFFFFFFFFu, p->Get(0, 0) & f.max, p->Get(0, 0) & f.max};
+                if (f.bytes >= 3) key.mask = 0xFFFFFFu;
+                key.low &= key.mask, key.high &= key.mask;
+                if (keyed == 2) key = Key{key.mask, 0x40u, f.max & key.mask};
+                for (int x = 0; x < sw; x += 3) p->Set(x, 1, key.low);
+              });
               std::vector<int32_t> columns(static_cast<size_t>(w));
               for (int x = 0; x < w; ++x) columns[x] = so + map.column(x, w, sw);
               const uint8_t* rows[kRows] = {src.At(-so, 0), src.At(-so, 1), src.At(-so, 1),
@@ -78,7 +81,7 @@ TEST(PixelStretchForms, StretchRowsEqualTheScalarForm) {
                   job.bytes = f.bytes;
                   job.columns = columns.data();
                   job.rows = rows;
-                  job.rowBytes = static_cast<size_t>(src.pitch);
+                  job.rowBytes = static_cast<size_t>(src.Pitch());
                   job.key = keyed ? &key : nullptr;
                   Stretch(job);
                 });
