@@ -66,6 +66,29 @@ TEST_P(RotatedPerFormat, WorkedExampleOpaqueAndKeyed) {
 
 INSTANTIATE_TEST_SUITE_P(Blit, RotatedPerFormat, ::testing::ValuesIn(kFormats), FormatName);
 
+// Unturned and unscaled, every row steps exactly one source column a pixel, whatever the
+// width (98: one over 98 in floating point times 98 is just below 1): w x h centred on (50, 40)
+// shows source columns 1 to w - 1 from column 50 - w / 2, and row i of the h + 1 rows shows source
+// row (i * (h * 65536 / (h + 1))) >> 16.
+TEST_F(BlitRotated, UnturnedRowsStepWholeColumnsAtAnyWidth) {
+  Open(kRgb565);
+  const Picture background = Pattern(100, 80, 21);
+  for (int w : {6, 10, 12, 30, 58, 98})
+    for (int h : {6, 10}) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h);
+      const Picture p = Pattern(w, h, static_cast<uint32_t>(w * h));
+      ZarnSurface* source = Make(p);
+      ZarnSurface* dest = Make(background);
+      RECT r{0, 0, w, h};
+      ASSERT_EQ(source->BlitOpaqueRotated(dest, 50, 40, &r, 0.0, 1.0), 1);
+      Picture want = background;
+      for (int i = 0; i <= h; ++i)
+        for (int k = 1; k < w; ++k)
+          want.at(50 - w / 2 + k - 1, 40 - h / 2 + i) = p.at(k, (i * (h * 65536 / (h + 1))) >> 16);
+      EXPECT_EQ(Read(dest), want);
+    }
+}
+
 TEST_F(BlitRotated, ClippedOnEachSide) {
   Open(kRgb565);
   const Picture p = Pattern(32, 32, 14);
