@@ -21,11 +21,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
         times_[name] = r.GetAdjustedRealTime();
         cpuTimes_[name] = r.GetAdjustedCPUTime();
+        cpuSeconds_[name] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
       }
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
         medians_.insert(name);
         times_[name] = r.GetAdjustedRealTime();
         cpuTimes_[name] = r.GetAdjustedCPUTime();
+        cpuSeconds_[name] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -38,6 +40,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // The same by CPU time.
   bool CpuRatio(const std::string& ours, const std::string& theirs, double* ratio) const {
     return Of(cpuTimes_, ours, theirs, ratio);
+  }
+
+  // A benchmark's CPU time per iteration in seconds; false when it did not run.
+  bool CpuTime(const std::string& name, double* seconds) const {
+    auto t = cpuSeconds_.find(name);
+    if (t == cpuSeconds_.end()) return false;
+    *seconds = t->second;
+    return true;
   }
 
   // One comparison for PrintSpeeds: benchmark names with their "BM_", and the speed the
@@ -75,5 +85,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, double> times_;
   std::map<std::string, double> cpuTimes_;
+  std::map<std::string, double> cpuSeconds_;
   std::set<std::string> medians_;
 };
