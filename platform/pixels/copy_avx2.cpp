@@ -75,6 +75,15 @@ inline void Step(uint8_t* d, const uint8_t* s, const Consts& c) {
     _mm256_storeu_si256(to, _mm256_blendv_epi8(_mm256_loadu_si256(to), out, keep));
 }
 
+// All ones in the lanes of pixels that are copied.
+template <int B, bool Range>
+inline __m256i Kept(__m256i v, const Consts& c) {
+  using L = Lanes<B>;
+  const __m256i m = B <= 2 ? v : _mm256_and_si256(v, c.mask);
+  if (Range) return L::Greater(_mm256_xor_si256(L::Sub(m, c.low), c.bias), c.limit);
+  return _mm256_xor_si256(L::Equal(m, c.low), _mm256_set1_epi32(-1));
+}
+
 inline __m256i Load(const uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -97,12 +106,20 @@ void Keyed(const KeyedJob& j) {
   const ptrdiff_t sp = j.srcPitch, dp = j.dstPitch;
   const int h = j.h;
   if (j.w <= 2 * kStep) {
-    // One or two steps a row (tiles and small sprites), every load before the stores.
+    // One or two steps a row (tiles and small sprites). A row with no keyed pixel, as whole
+    // tiles have them, is stored as it is, without reading the destination.
+    const __m256i all = _mm256_set1_epi32(-1);
     for (int y = 0; y < h; ++y, s += sp, d += dp) {
       const __m256i a = Load(s), b = Load(s + last);
+      const __m256i ka = Kept<B, Range>(a, c), kb = Kept<B, Range>(b, c);
+      if (_mm256_testc_si256(_mm256_and_si256(ka, kb), all)) {
+        Store(d, _mm256_and_si256(a, c.written));
+        Store(d + last, _mm256_and_si256(b, c.written));
+        continue;
+      }
       const __m256i oa = Load(d), ob = Load(d + last);
-      Store(d, Mixed<B, Range>(a, oa, c));
-      Store(d + last, Mixed<B, Range>(b, ob, c));
+      Store(d, _mm256_blendv_epi8(oa, _mm256_and_si256(a, c.written), ka));
+      Store(d + last, _mm256_blendv_epi8(ob, _mm256_and_si256(b, c.written), kb));
     }
     return;
   }
