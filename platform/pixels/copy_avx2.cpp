@@ -56,25 +56,6 @@ inline __m256i Mixed(__m256i v, __m256i old, const Consts& c) {
   return _mm256_blendv_epi8(out, old, L::Equal(m, c.low));
 }
 
-// As Mixed, for wide pictures, where keyed and opaque stretches are long and the branches
-// predictable: a wholly keyed step touches nothing, a wholly opaque one reads no destination.
-template <int B, bool Range>
-inline void Step(uint8_t* d, const uint8_t* s, const Consts& c) {
-  using L = Lanes<B>;
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-  const __m256i m = B <= 2 ? v : _mm256_and_si256(v, c.mask);
-  const __m256i keep = Range ? L::Greater(_mm256_xor_si256(L::Sub(m, c.low), c.bias), c.limit)
-                             : _mm256_xor_si256(L::Equal(m, c.low), _mm256_set1_epi32(-1));
-  const int bits = _mm256_movemask_epi8(keep);
-  if (bits == 0) return;
-  const __m256i out = _mm256_and_si256(v, c.written);
-  __m256i* to = reinterpret_cast<__m256i*>(d);
-  if (bits == -1)
-    _mm256_storeu_si256(to, out);
-  else
-    _mm256_storeu_si256(to, _mm256_blendv_epi8(_mm256_loadu_si256(to), out, keep));
-}
-
 // All ones in the lanes of pixels that are copied.
 template <int B, bool Range>
 inline __m256i Kept(__m256i v, const Consts& c) {
@@ -88,6 +69,27 @@ inline __m256i Load(const uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 inline void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+template <int B, bool Range>
+inline void Chunk(uint8_t* d, const uint8_t* s, const Consts& c) {
+  const __m256i v0 = Load(s), v1 = Load(s + 32), v2 = Load(s + 64), v3 = Load(s + 96);
+  const __m256i k0 = Kept<B, Range>(v0, c), k1 = Kept<B, Range>(v1, c), k2 = Kept<B, Range>(v2, c),
+                k3 = Kept<B, Range>(v3, c);
+  const __m256i all = _mm256_and_si256(_mm256_and_si256(k0, k1), _mm256_and_si256(k2, k3));
+  if (_mm256_testc_si256(all, _mm256_set1_epi32(-1))) {
+    Store(d, _mm256_and_si256(v0, c.written));
+    Store(d + 32, _mm256_and_si256(v1, c.written));
+    Store(d + 64, _mm256_and_si256(v2, c.written));
+    Store(d + 96, _mm256_and_si256(v3, c.written));
+    return;
+  }
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(k0, k1), _mm256_or_si256(k2, k3));
+  if (_mm256_testz_si256(any, any)) return;
+  Store(d, _mm256_blendv_epi8(Load(d), _mm256_and_si256(v0, c.written), k0));
+  Store(d + 32, _mm256_blendv_epi8(Load(d + 32), _mm256_and_si256(v1, c.written), k1));
+  Store(d + 64, _mm256_blendv_epi8(Load(d + 64), _mm256_and_si256(v2, c.written), k2));
+  Store(d + 96, _mm256_blendv_epi8(Load(d + 96), _mm256_and_si256(v3, c.written), k3));
+}
 
 template <int B, bool Range>
 void Keyed(const KeyedJob& j) {
@@ -130,9 +132,16 @@ void Keyed(const KeyedJob& j) {
     }
     return;
   }
+  // Wide pictures go by chunks of four steps: a chunk wholly keyed is left alone, one with no
+  // keyed pixel stored as it is, the others mixed. Keyed and opaque stretches are long there,
+  // so the chunk's branch is seldom mispredicted, and an edge costs one misprediction a chunk
+  // instead of one a step.
+  const int chunked = (j.w * B) / 128 * 128;
   for (int y = 0; y < h; ++y, s += sp, d += dp) {
-    for (int x = 0; x < last; x += 32) Step<B, Range>(d + x, s + x, c);
-    Step<B, Range>(d + last, s + last, c);
+    for (int x = 0; x < chunked; x += 128) Chunk<B, Range>(d + x, s + x, c);
+    int x = chunked;
+    for (; x < last; x += 32) Store(d + x, Mixed<B, Range>(Load(s + x), Load(d + x), c));
+    if (x < j.w * B) Store(d + last, Mixed<B, Range>(Load(s + last), Load(d + last), c));
   }
 }
 
