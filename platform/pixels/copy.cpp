@@ -83,47 +83,96 @@ struct Lanes<4> {
   static constexpr uint32_t kSign = 0x80000000u;
 };
 
-// One step of 16 bytes at d, s: keyed lanes keep the destination. Without branches: whether a
-// step is keyed is rarely predictable in small pictures. Done twice over the same pixels it
-// gives the same result, so a row's last step may overlap the one before.
+struct KeyConsts {
+  __m128i mask, low, bias, limit, written;
+};
+
+// All ones in the lanes of pixels that are copied.
 template <int B, bool Range>
-inline void KeyedStep(uint8_t* d, const uint8_t* s, __m128i mask, __m128i low, __m128i bias,
-                      __m128i limit, __m128i written) {
+inline __m128i Kept(__m128i v, const KeyConsts& c) {
   using L = Lanes<B>;
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i m = B <= 2 ? v : _mm_and_si128(v, mask);
-  // keep: all ones where the pixel is copied.
-  __m128i keep;
-  if (Range)
-    keep = L::Greater(_mm_xor_si128(L::Sub(m, low), bias), limit);
+  const __m128i m = B <= 2 ? v : _mm_and_si128(v, c.mask);
+  if (Range) return L::Greater(_mm_xor_si128(L::Sub(m, c.low), c.bias), c.limit);
+  return _mm_xor_si128(L::Equal(m, c.low), _mm_set1_epi32(-1));
+}
+
+inline __m128i Select(__m128i keep, __m128i v, __m128i old) {
+  return _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, old));
+}
+
+// Steps of 16 or 8 bytes.
+template <int Bytes>
+inline __m128i LoadStep(const uint8_t* p) {
+  return Bytes == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+                     : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+template <int Bytes>
+inline void StoreStep(uint8_t* p, __m128i v) {
+  if (Bytes == 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
   else
-    keep = _mm_xor_si128(L::Equal(m, low), _mm_set1_epi32(-1));
-  const __m128i out = _mm_and_si128(v, written);
-  __m128i* to = reinterpret_cast<__m128i*>(d);
-  const __m128i old = _mm_loadu_si128(to);
-  _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+
+// One step at d, s: keyed lanes keep the destination. Without branches: whether a step is
+// keyed is rarely predictable in small pictures. Done twice over the same pixels it gives the
+// same result, so a row's last step may overlap the one before.
+template <int B, bool Range, int Bytes>
+inline void KeyedStep(uint8_t* d, const uint8_t* s, const KeyConsts& c) {
+  const __m128i v = LoadStep<Bytes>(s);
+  StoreStep<Bytes>(d,
+                   Select(Kept<B, Range>(v, c), _mm_and_si128(v, c.written), LoadStep<Bytes>(d)));
+}
+
+// Rows of one or two steps (narrow pictures and the cut edges of tiles), every load before
+// the stores; a row with no keyed pixel is stored as it is, without reading the destination.
+template <int B, bool Range, int Bytes>
+void KeyedShort(const KeyedJob& j, const KeyConsts& c) {
+  constexpr int kFull = Bytes == 16 ? 0xFFFF : 0xFF;
+  const int last = j.w * B - Bytes;
+  const uint8_t* s = j.src;
+  uint8_t* d = j.dst;
+  for (int y = 0; y < j.h; ++y, s += j.srcPitch, d += j.dstPitch) {
+    const __m128i a = LoadStep<Bytes>(s), b = LoadStep<Bytes>(s + last);
+    const __m128i ka = Kept<B, Range>(a, c), kb = Kept<B, Range>(b, c);
+    const __m128i oa = _mm_and_si128(a, c.written), ob = _mm_and_si128(b, c.written);
+    if ((_mm_movemask_epi8(_mm_and_si128(ka, kb)) & kFull) == kFull) {
+      StoreStep<Bytes>(d, oa);
+      StoreStep<Bytes>(d + last, ob);
+      continue;
+    }
+    const __m128i da = LoadStep<Bytes>(d), db = LoadStep<Bytes>(d + last);
+    StoreStep<Bytes>(d, Select(ka, oa, da));
+    StoreStep<Bytes>(d + last, Select(kb, ob, db));
+  }
 }
 
 template <int B, bool Range>
 void KeyedSse2(const KeyedJob& j) {
   using L = Lanes<B>;
-  constexpr int kStep = 16 / B;
-  if (j.w < kStep) {
+  const int bytes = j.w * B;
+  if (bytes < 8) {
     KeyedTail<B>(j, 0);
     return;
   }
-  const __m128i mask = L::Set(j.key.mask);
-  const __m128i low = L::Set(j.key.low);
-  const __m128i bias = L::Set(L::kSign);
-  const __m128i limit = L::Set((j.key.high - j.key.low) ^ L::kSign);
-  const __m128i written = L::Set(B == 4 ? j.written : 0xFFFFFFFFu);
-  const int last = j.w - kStep;
-  for (int y = 0; y < j.h; ++y) {
-    const uint8_t* s = j.src + y * j.srcPitch;
-    uint8_t* d = j.dst + y * j.dstPitch;
-    for (int x = 0; x < last; x += kStep)
-      KeyedStep<B, Range>(d + x * B, s + x * B, mask, low, bias, limit, written);
-    KeyedStep<B, Range>(d + last * B, s + last * B, mask, low, bias, limit, written);
+  KeyConsts c;
+  c.mask = L::Set(j.key.mask);
+  c.low = L::Set(j.key.low);
+  c.bias = L::Set(L::kSign);
+  c.limit = L::Set((j.key.high - j.key.low) ^ L::kSign);
+  c.written = L::Set(B == 4 ? j.written : 0xFFFFFFFFu);
+  if (bytes < 16) {
+    KeyedShort<B, Range, 8>(j, c);
+  } else if (bytes <= 32) {
+    KeyedShort<B, Range, 16>(j, c);
+  } else {
+    const int last = bytes - 16;
+    for (int y = 0; y < j.h; ++y) {
+      const uint8_t* s = j.src + y * j.srcPitch;
+      uint8_t* d = j.dst + y * j.dstPitch;
+      for (int x = 0; x < last; x += 16) KeyedStep<B, Range, 16>(d + x, s + x, c);
+      KeyedStep<B, Range, 16>(d + last, s + last, c);
+    }
   }
 }
 
