@@ -5,6 +5,13 @@
 # leaks are checked on the headless host instead.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# Every temporary file of a check (captured frames, recorded sound, screenshots) goes into one
+# folder of its own, removed when the check ends, so repeated runs leave nothing behind.
+CHECK_TMP=$(mktemp -d "${TEST_TMPDIR:-${TMPDIR:-/tmp}}/xvfb-check-XXXXXX") ||
+  { echo "cannot make a scratch folder"; exit 1; }
+export TMPDIR=$CHECK_TMP
+trap 'stop_xvfb; rm -rf "$CHECK_TMP"' EXIT
+
 need() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
@@ -22,13 +29,13 @@ start_xvfb() {  # start_xvfb WIDTHxHEIGHTxDEPTH
   read -r -t 20 number <"$fifo" || { echo "Xvfb did not start"; rm -f "$fifo"; exit 1; }
   rm -f "$fifo"
   export DISPLAY=":$number"
-  trap stop_xvfb EXIT
 }
 
 stop_xvfb() {
   [ -n "${PROGRAM_PID:-}" ] && kill "$PROGRAM_PID" 2>/dev/null
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
+  PROGRAM_PID= XVFB_PID=
 }
 
 # wait_for_line FILE TEXT SECONDS
