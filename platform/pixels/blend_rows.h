@@ -97,85 +97,74 @@ inline typename Vec<N>::U8 MixBytes(typename Vec<N>::U8 s, typename Vec<N>::U8 d
   return U8(even | (odd << 8));
 }
 
-// The tail of a row, shorter than a step, goes through a step's worth of local bytes.
-struct Tail {
-  alignas(32) uint8_t s[32];
-  alignas(32) uint8_t d[32];
-  alignas(32) uint8_t m[32];
-};
+// Runs step(d, s, m) along every row, steps of kStep units of B bytes (pixels, or the bytes of
+// 24-bit rows) with the mask bytes of their pixels; the tail of a row, shorter than a step,
+// goes through a step's worth of local bytes.
+template <int B, int kStep, bool kSource, bool kMasked, class Step>
+void EachStep(const MixJob& j, int units, Step step) {
+  struct Tail {
+    alignas(32) uint8_t s[32];
+    alignas(32) uint8_t d[32];
+    alignas(32) uint8_t m[32];
+  };
+  for (int y = 0; y < j.h; ++y) {
+    uint8_t* d = j.dst + y * j.dstPitch;
+    const uint8_t* s = kSource ? j.src + y * j.srcPitch : nullptr;
+    const uint8_t* m = kMasked ? j.mask + y * j.maskPitch : nullptr;
+    int x = 0;
+    for (; x + kStep <= units; x += kStep)
+      step(d + B * x, kSource ? s + B * x : nullptr, kMasked ? m + x : nullptr);
+    if (x < units) {
+      const size_t n = static_cast<size_t>(units - x);
+      Tail t{};
+      if (kSource) std::memcpy(t.s, s + B * x, B * n);
+      std::memcpy(t.d, d + B * x, B * n);
+      if (kMasked) std::memcpy(t.m, m + x, n);
+      step(t.d, t.s, t.m);
+      std::memcpy(d + B * x, t.d, B * n);
+    }
+  }
+}
 
 template <int N, int Type, Mix R, bool Keyed>
 void Rows16(const MixJob& j) {
   using U16 = typename Vec<N>::U16;
   using Half = typename Vec<N>::MaskHalf;
-  constexpr int kStep = N / 2;
   constexpr bool kSource = Keyed || (R != Mix::kShade && R != Mix::kShadeHalf);
   const uint16_t a = static_cast<uint16_t>(j.weight);
   const uint16_t key = static_cast<uint16_t>(j.key);
-  auto step = [&](uint8_t* d, const uint8_t* s, const uint8_t* m) {
-    const U16 sv = kSource ? LoadV<U16>(s) : U16{};
-    const U16 mv = R == Mix::kMasked ? U16(__builtin_convertvector(LoadV<Half>(m), U16)) : U16{};
-    StoreV(d, Mix16<N, Type, R, Keyed>(sv, LoadV<U16>(d), mv, a, key));
-  };
-  for (int y = 0; y < j.h; ++y) {
-    uint8_t* d = j.dst + y * j.dstPitch;
-    const uint8_t* s = kSource ? j.src + y * j.srcPitch : nullptr;
-    const uint8_t* m = R == Mix::kMasked ? j.mask + y * j.maskPitch : nullptr;
-    int x = 0;
-    for (; x + kStep <= j.w; x += kStep)
-      step(d + 2 * x, kSource ? s + 2 * x : nullptr, R == Mix::kMasked ? m + x : nullptr);
-    if (x < j.w) {
-      const size_t n = static_cast<size_t>(j.w - x);
-      Tail t{};
-      if (kSource) std::memcpy(t.s, s + 2 * x, 2 * n);
-      std::memcpy(t.d, d + 2 * x, 2 * n);
-      if (R == Mix::kMasked) std::memcpy(t.m, m + x, n);
-      step(t.d, t.s, t.m);
-      std::memcpy(d + 2 * x, t.d, 2 * n);
-    }
-  }
+  EachStep<2, N / 2, kSource, R == Mix::kMasked>(
+      j, j.w, [&](uint8_t* d, const uint8_t* s, const uint8_t* m) {
+        const U16 sv = kSource ? LoadV<U16>(s) : U16{};
+        const U16 mv =
+            R == Mix::kMasked ? U16(__builtin_convertvector(LoadV<Half>(m), U16)) : U16{};
+        StoreV(d, Mix16<N, Type, R, Keyed>(sv, LoadV<U16>(d), mv, a, key));
+      });
 }
 
-// 32-bit pixels: a step of N / 4; keyed on the low 24 bits; the fourth byte stays.
+// 32-bit pixels: keyed on the low 24 bits; the fourth byte stays.
 template <int N, Mix R, bool Keyed>
 void Rows32(const MixJob& j) {
   using U8 = typename Vec<N>::U8;
   using U32 = typename Vec<N>::U32;
   using Bytes = typename Vec<N>::MaskBytes;
-  constexpr int kStep = N / 4;
   constexpr bool kSource = Keyed || (R != Mix::kShade && R != Mix::kShadeHalf);
   const uint16_t a = static_cast<uint16_t>(j.weight);
-  auto step = [&](uint8_t* d, const uint8_t* s, const uint8_t* m) {
-    const U8 sv = kSource ? LoadV<U8>(s) : U8{};
-    const U8 dv = LoadV<U8>(d);
-    U8 mv{};
-    if (R == Mix::kMasked)
-      mv = U8(U32(__builtin_convertvector(LoadV<Bytes>(m), U32)) * 0x01010101u);
-    const U32 d32 = U32(dv);
-    U32 out = (U32(MixBytes<N, R>(sv, dv, mv, a)) & 0xFFFFFFu) | (d32 & 0xFF000000u);
-    if (Keyed) {
-      const U32 skip = U32((U32(sv) & 0xFFFFFFu) == j.key);
-      out = (skip & d32) | (~skip & out);
-    }
-    StoreV(d, out);
-  };
-  for (int y = 0; y < j.h; ++y) {
-    uint8_t* d = j.dst + y * j.dstPitch;
-    const uint8_t* s = kSource ? j.src + y * j.srcPitch : nullptr;
-    const uint8_t* m = R == Mix::kMasked ? j.mask + y * j.maskPitch : nullptr;
-    int x = 0;
-    for (; x + kStep <= j.w; x += kStep)
-      step(d + 4 * x, kSource ? s + 4 * x : nullptr, R == Mix::kMasked ? m + x : nullptr);
-    if (x < j.w) {
-      const size_t n = static_cast<size_t>(j.w - x);
-      Tail t{};
-      if (kSource) std::memcpy(t.s, s + 4 * x, 4 * n);
-      std::memcpy(t.d, d + 4 * x, 4 * n);
-      if (R == Mix::kMasked) std::memcpy(t.m, m + x, n);
-      step(t.d, t.s, t.m);
-      std::memcpy(d + 4 * x, t.d, 4 * n);
-    }
-  }
+  EachStep<4, N / 4, kSource, R == Mix::kMasked>(
+      j, j.w, [&](uint8_t* d, const uint8_t* s, const uint8_t* m) {
+        const U8 sv = kSource ? LoadV<U8>(s) : U8{};
+        const U8 dv = LoadV<U8>(d);
+        U8 mv{};
+        if (R == Mix::kMasked)
+          mv = U8(U32(__builtin_convertvector(LoadV<Bytes>(m), U32)) * 0x01010101u);
+        const U32 d32 = U32(dv);
+        U32 out = (U32(MixBytes<N, R>(sv, dv, mv, a)) & 0xFFFFFFu) | (d32 & 0xFF000000u);
+        if (Keyed) {
+          const U32 skip = U32((U32(sv) & 0xFFFFFFu) == j.key);
+          out = (skip & d32) | (~skip & out);
+        }
+        StoreV(d, out);
+      });
 }
 
 // 24-bit pixels without a key: every byte is a channel, so rows go as bytes.
@@ -184,22 +173,9 @@ void Rows24(const MixJob& j) {
   using U8 = typename Vec<N>::U8;
   constexpr bool kSource = R != Mix::kShade && R != Mix::kShadeHalf;
   const uint16_t a = static_cast<uint16_t>(j.weight);
-  const size_t bytes = static_cast<size_t>(j.w) * 3;
-  for (int y = 0; y < j.h; ++y) {
-    uint8_t* d = j.dst + y * j.dstPitch;
-    const uint8_t* s = kSource ? j.src + y * j.srcPitch : nullptr;
-    size_t x = 0;
-    for (; x + N <= bytes; x += N)
-      StoreV(d + x, MixBytes<N, R>(kSource ? LoadV<U8>(s + x) : U8{}, LoadV<U8>(d + x), U8{}, a));
-    if (x < bytes) {
-      const size_t n = bytes - x;
-      Tail t{};
-      if (kSource) std::memcpy(t.s, s + x, n);
-      std::memcpy(t.d, d + x, n);
-      StoreV(t.d, MixBytes<N, R>(LoadV<U8>(t.s), LoadV<U8>(t.d), U8{}, a));
-      std::memcpy(d + x, t.d, n);
-    }
-  }
+  EachStep<1, N, kSource, false>(j, j.w * 3, [&](uint8_t* d, const uint8_t* s, const uint8_t*) {
+    StoreV(d, MixBytes<N, R>(kSource ? LoadV<U8>(s) : U8{}, LoadV<U8>(d), U8{}, a));
+  });
 }
 
 template <int N, Mix R, bool Keyed>

@@ -5,41 +5,22 @@
 #include <cstring>
 
 #include "copy_forms.h"
+#include "lanes.h"
 #include "platform/pixels/cpu.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are stored little-endian");
 
 namespace zarn::pixels {
 namespace {
 
-template <int B>
-inline uint32_t Load(const uint8_t* p) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, B);
-  return v;
-}
-
-template <int B>
-inline void Store(uint8_t* p, uint32_t v) {
-  std::memcpy(p, &v, B);
-}
-
 // Pixels [from, w) of every row, one at a time.
 template <int B>
 void KeyedTail(const KeyedJob& j, int from) {
-  const uint32_t range = j.key.high - j.key.low;
   const uint32_t written = B == 4 ? j.written : 0xFFFFFFFFu;
-  const uint32_t mask = B <= 2 ? 0xFFFFFFFFu : j.key.mask;
   for (int y = 0; y < j.h; ++y) {
     const uint8_t* s = j.src + y * j.srcPitch;
     uint8_t* d = j.dst + y * j.dstPitch;
     for (int x = from; x < j.w; ++x) {
-      const uint32_t v = Load<B>(s + x * B);
-      if (((v & mask) - j.key.low) > range) Store<B>(d + x * B, v & written);
+      const uint32_t v = LoadPixel<B>(s + x * B);
+      if (KeptPixel<B>(v, j.key)) StorePixel<B>(d + x * B, v & written);
     }
   }
 }
@@ -54,52 +35,6 @@ void KeyedTailOf(const KeyedJob& j, int from) {
 }
 
 #if defined(__SSE2__)
-// Lanes of one pixel: the range test of the scalar form done modulo the lane width, compared
-// unsigned by flipping the sign bits.
-template <int B>
-struct Lanes;
-template <>
-struct Lanes<1> {
-  static __m128i Set(uint32_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
-  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
-  static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi8(a, b); }
-  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
-  static constexpr uint32_t kSign = 0x80u;
-};
-template <>
-struct Lanes<2> {
-  static __m128i Set(uint32_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
-  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
-  static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi16(a, b); }
-  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
-  static constexpr uint32_t kSign = 0x8000u;
-};
-template <>
-struct Lanes<4> {
-  static __m128i Set(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
-  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
-  static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi32(a, b); }
-  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi32(a, b); }
-  static constexpr uint32_t kSign = 0x80000000u;
-};
-
-struct KeyConsts {
-  __m128i mask, low, bias, limit, written;
-};
-
-// All ones in the lanes of pixels that are copied.
-template <int B, bool Range>
-inline __m128i Kept(__m128i v, const KeyConsts& c) {
-  using L = Lanes<B>;
-  const __m128i m = B <= 2 ? v : _mm_and_si128(v, c.mask);
-  if (Range) return L::Greater(_mm_xor_si128(L::Sub(m, c.low), c.bias), c.limit);
-  return _mm_xor_si128(L::Equal(m, c.low), _mm_set1_epi32(-1));
-}
-
-inline __m128i Select(__m128i keep, __m128i v, __m128i old) {
-  return _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, old));
-}
-
 // Steps of 16 or 8 bytes.
 template <int Bytes>
 inline __m128i LoadStep(const uint8_t* p) {
@@ -118,7 +53,7 @@ inline void StoreStep(uint8_t* p, __m128i v) {
 // keyed is rarely predictable in small pictures. Done twice over the same pixels it gives the
 // same result, so a row's last step may overlap the one before.
 template <int B, bool Range, int Bytes>
-inline void KeyedStep(uint8_t* d, const uint8_t* s, const KeyConsts& c) {
+inline void KeyedStep(uint8_t* d, const uint8_t* s, const KeyLanes& c) {
   const __m128i v = LoadStep<Bytes>(s);
   StoreStep<Bytes>(d,
                    Select(Kept<B, Range>(v, c), _mm_and_si128(v, c.written), LoadStep<Bytes>(d)));
@@ -127,7 +62,7 @@ inline void KeyedStep(uint8_t* d, const uint8_t* s, const KeyConsts& c) {
 // Rows of one or two steps (narrow pictures and the cut edges of tiles), every load before
 // the stores; a row with no keyed pixel is stored as it is, without reading the destination.
 template <int B, bool Range, int Bytes>
-void KeyedShort(const KeyedJob& j, const KeyConsts& c) {
+void KeyedShort(const KeyedJob& j, const KeyLanes& c) {
   constexpr int kFull = Bytes == 16 ? 0xFFFF : 0xFF;
   const int last = j.w * B - Bytes;
   const uint8_t* s = j.src;
@@ -149,18 +84,12 @@ void KeyedShort(const KeyedJob& j, const KeyConsts& c) {
 
 template <int B, bool Range>
 void KeyedSse2(const KeyedJob& j) {
-  using L = Lanes<B>;
   const int bytes = j.w * B;
   if (bytes < 8) {
     KeyedTail<B>(j, 0);
     return;
   }
-  KeyConsts c;
-  c.mask = L::Set(j.key.mask);
-  c.low = L::Set(j.key.low);
-  c.bias = L::Set(L::kSign);
-  c.limit = L::Set((j.key.high - j.key.low) ^ L::kSign);
-  c.written = L::Set(B == 4 ? j.written : 0xFFFFFFFFu);
+  const KeyLanes c = KeyLanesOf<B>(j.key, j.written);
   if (bytes < 16) {
     KeyedShort<B, Range, 8>(j, c);
   } else if (bytes <= 32) {

@@ -4,29 +4,16 @@
 
 #include <cstring>
 
+#include "lanes.h"
 #include "platform/pixels/cpu.h"
 #include "stretch_forms.h"
 
 namespace zarn::pixels {
 namespace {
 
-template <int B>
-inline uint32_t Load(const uint8_t* p) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, B);
-  return v;
-}
-
-template <int B>
-inline void Store(uint8_t* p, uint32_t v) {
-  std::memcpy(p, &v, B);
-}
-
 template <int B, bool Keyed>
 void Rows(const StretchJob& j) {
   const Key key = Keyed ? *j.key : Key{};
-  const uint32_t range = key.high - key.low;
-  const uint32_t mask = B <= 2 ? 0xFFFFFFFFu : key.mask;
   const uint8_t* lastSource = nullptr;
   const uint8_t* lastRow = nullptr;
   for (int r = 0; r < j.h; ++r) {
@@ -39,8 +26,8 @@ void Rows(const StretchJob& j) {
       continue;
     }
     for (int x = 0; x < j.w; ++x) {
-      const uint32_t v = Load<B>(s + static_cast<ptrdiff_t>(j.columns[x]) * B);
-      if (!Keyed || ((v & mask) - key.low) > range) Store<B>(d + x * B, v);
+      const uint32_t v = LoadPixel<B>(s + static_cast<ptrdiff_t>(j.columns[x]) * B);
+      if (!Keyed || KeptPixel<B>(v, key)) StorePixel<B>(d + x * B, v);
     }
     lastSource = s;
     lastRow = d;

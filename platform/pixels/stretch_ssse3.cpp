@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lanes.h"
 #include "stretch_forms.h"
 
 namespace zarn::pixels::ssse3 {
@@ -81,38 +82,9 @@ inline __m128i Gather(const uint8_t* s, const Step& step, const int32_t* columns
   return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-template <int B>
-struct Lanes;
-template <>
-struct Lanes<1> {
-  static __m128i Set(uint32_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
-  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
-  static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi8(a, b); }
-  static constexpr uint32_t kSign = 0x80u;
-};
-template <>
-struct Lanes<2> {
-  static __m128i Set(uint32_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
-  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
-  static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi16(a, b); }
-  static constexpr uint32_t kSign = 0x8000u;
-};
-template <>
-struct Lanes<4> {
-  static __m128i Set(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
-  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
-  static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi32(a, b); }
-  static constexpr uint32_t kSign = 0x80000000u;
-};
-
 template <int B, bool Keyed>
 void Rows(const StretchJob& j, const Plan& plan) {
-  using L = Lanes<B>;
-  const Key key = Keyed ? *j.key : Key{};
-  const __m128i mask = L::Set(B <= 2 ? 0xFFFFFFFFu : key.mask);
-  const __m128i low = L::Set(key.low);
-  const __m128i bias = L::Set(L::kSign);
-  const __m128i limit = L::Set((key.high - key.low) ^ L::kSign);
+  const KeyLanes c = KeyLanesOf<B>(Keyed ? *j.key : Key{}, ~0u);
   const size_t count = plan.steps.size();
   const Step* steps = plan.steps.data();
   const size_t rowBytes = static_cast<size_t>(j.w) * B;
@@ -134,10 +106,7 @@ void Rows(const StretchJob& j, const Plan& plan) {
       const __m128i v = Gather(s, step, j.columns, step.at / B, B);
       __m128i* to = reinterpret_cast<__m128i*>(d + step.at);
       if (Keyed) {
-        const __m128i keep =
-            L::Greater(_mm_xor_si128(L::Sub(_mm_and_si128(v, mask), low), bias), limit);
-        const __m128i old = _mm_loadu_si128(to);
-        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, old)));
+        _mm_storeu_si128(to, Select(Kept<B, true>(v, c), v, _mm_loadu_si128(to)));
       } else {
         _mm_storeu_si128(to, v);
       }

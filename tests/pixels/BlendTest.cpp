@@ -9,16 +9,6 @@
 namespace zarn::pixels::tables {
 namespace {
 
-struct Format {
-  const char* name;
-  int type, bytes;
-  uint32_t key;
-};
-const Format kFormats[] = {
-    {"8-bit", 8, 1, 0xE3},       {"5-5-5", 15, 2, 0x7C1F},    {"5-6-5", 16, 2, 0xF81F},
-    {"24-bit", 24, 3, 0xFF00FF}, {"32-bit", 32, 4, 0xFF00FF},
-};
-
 struct Rule {
   const char* name;
   Mix mix;

@@ -16,6 +16,24 @@
 
 namespace zarn::pixels::tables {
 
+// The five pixel formats: the type the engine names them by, bytes a pixel, the largest value
+// (5-5-5: of its colour bits), the bits a key compares and a key colour.
+struct Format {
+  const char* name;
+  int type;
+  int bytes;
+  uint32_t max;
+  uint32_t keyMask;
+  uint32_t key;
+};
+inline const Format kFormats[] = {
+    {"8-bit", 8, 1, 0xFFu, 0xFFu, 0xE3u},
+    {"5-5-5", 15, 2, 0x7FFFu, 0xFFFFu, 0x7C1Fu},
+    {"5-6-5", 16, 2, 0xFFFFu, 0xFFFFu, 0xF81Fu},
+    {"24-bit", 24, 3, 0xFFFFFFu, 0xFFFFFFu, 0xFF00FFu},
+    {"32-bit", 32, 4, 0xFFFFFFFFu, 0xFFFFFFu, 0xFF00FFu},
+};
+
 // Every supported form but the scalar one, which is the reference.
 inline std::vector<Form> VectorForms() {
   std::vector<Form> forms = SupportedForms();

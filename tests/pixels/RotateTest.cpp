@@ -11,16 +11,6 @@
 namespace zarn::pixels::tables {
 namespace {
 
-struct Format {
-  const char* name;
-  int bytes;
-  uint32_t keyMask;
-};
-const Format kFormats[] = {
-    {"8-bit", 1, 0xFFu},      {"5-5-5", 2, 0xFFFFu},    {"5-6-5", 2, 0xFFFFu},
-    {"24-bit", 3, 0xFFFFFFu}, {"32-bit", 4, 0xFFFFFFu},
-};
-
 // Steps and where the span starts, in 16.16 source pixels.
 struct Walk {
   const char* name;

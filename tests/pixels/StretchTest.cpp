@@ -10,16 +10,6 @@
 namespace zarn::pixels::tables {
 namespace {
 
-struct Format {
-  const char* name;
-  int bytes;
-  uint32_t max;
-};
-const Format kFormats[] = {
-    {"8-bit", 1, 0xFFu},      {"5-5-5", 2, 0x7FFFu},      {"5-6-5", 2, 0xFFFFu},
-    {"24-bit", 3, 0xFFFFFFu}, {"32-bit", 4, 0xFFFFFFFFu},
-};
-
 // How destination column x of w maps to a source of `sourceWidth` columns.
 struct Mapping {
   const char* name;
