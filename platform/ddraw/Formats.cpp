@@ -4,17 +4,6 @@
 
 namespace zarn::ddraw {
 
-int BytesOf(Layout layout) {
-  switch (layout) {
-    case Layout::Indexed8: return 1;
-    case Layout::Rgb555:
-    case Layout::Rgb565: return 2;
-    case Layout::Rgb888: return 3;
-    case Layout::Xrgb8888: return 4;
-  }
-  return 1;
-}
-
 int BitCountOf(Layout layout) { return BytesOf(layout) * 8; }
 
 uint32_t ValueMask(Layout layout) {

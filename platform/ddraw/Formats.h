@@ -11,7 +11,16 @@ namespace zarn::ddraw {
 // A surface's format is one of the host's layouts, so frames reach the host unconverted.
 using Layout = host::PixelLayout;
 
-int BytesOf(Layout layout);
+inline int BytesOf(Layout layout) {
+  switch (layout) {
+    case Layout::Indexed8: return 1;
+    case Layout::Rgb555:
+    case Layout::Rgb565: return 2;
+    case Layout::Rgb888: return 3;
+    case Layout::Xrgb8888: return 4;
+  }
+  return 1;
+}
 // 8, 16, 24 or 32, as dwRGBBitCount reports it (5-5-5 counts 16).
 int BitCountOf(Layout layout);
 // The bits of a pixel value that take part in keys and fills.
@@ -27,7 +36,8 @@ Layout DesktopLayout();
 // Bytes per row: the row rounded up to 16 bytes, so rows stay aligned and tiny surfaces
 // still have 4 bytes to read.
 long PitchOf(Layout layout, int width);
-// What fresh and restored surface memory holds: magenta, so a missing draw shows.
+// What fresh and restored surface memory holds when a test asks for poison (magenta, so a
+// missing draw shows); black otherwise.
 uint32_t PoisonOf(Layout layout);
 
 }  // namespace zarn::ddraw

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "ddraw/Clipper.h"
@@ -207,7 +208,8 @@ Surface::~Surface() {
 }
 
 Surface* Surface::From(IDirectDrawSurface7* surface) {
-  return surface ? dynamic_cast<Surface*>(surface) : nullptr;
+  // Surface is final: comparing the exact type is enough, and cheaper than a cast search.
+  return surface && typeid(*surface) == typeid(Surface) ? static_cast<Surface*>(surface) : nullptr;
 }
 
 HRESULT Surface::QueryInterface(REFIID iid, void** out) {
@@ -222,15 +224,6 @@ HRESULT Surface::QueryInterface(REFIID iid, void** out) {
 // ---------------------------------------------------------------------------------------------
 // Memory
 // ---------------------------------------------------------------------------------------------
-
-bool Surface::Contains(const RECT& r) const {
-  return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom && r.right <= width_ &&
-         r.bottom <= height_;
-}
-
-PixelView Surface::View() const {
-  return PixelView{memory_.get(), pitch_, width_, height_, BytesOf(layout_)};
-}
 
 void Surface::Paint() {
   drawnUnshown_ = false;

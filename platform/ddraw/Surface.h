@@ -81,8 +81,13 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
                              IDirectDrawSurface7** out);
 
   RECT Bounds() const { return RECT{0, 0, width_, height_}; }
-  bool Contains(const RECT& r) const;
-  PixelView View() const;
+  bool Contains(const RECT& r) const {
+    return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
+           r.right <= width_ && r.bottom <= height_;
+  }
+  PixelView View() const {
+    return PixelView{memory_.get(), pitch_, width_, height_, BytesOf(layout_)};
+  }
   bool Busy() const { return locked_ || dc_ != nullptr; }
   void Paint();  // what new and restored memory holds
   void Describe(DDSURFACEDESC2* desc) const;

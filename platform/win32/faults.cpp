@@ -6,20 +6,20 @@
 #include "win32/internal.h"
 
 namespace {
-struct Armed {
+struct Arming {
   int skip = 0;
   int times = 0;
 };
-std::map<std::string, Armed>& Sites() {
-  static std::map<std::string, Armed> sites;
+std::map<std::string, Arming>& Sites() {
+  static std::map<std::string, Arming> sites;
   return sites;
 }
+void Armed(bool any) { zarn::anyFaultArmed = any; }
 }  // namespace
 
 namespace zarn {
-bool FaultHit(const char* site) {
+bool FaultHitArmed(const char* site) {
   auto& sites = Sites();
-  if (sites.empty()) return false;
   auto it = sites.find(site);
   if (it == sites.end()) return false;
   if (it->second.skip > 0) {
@@ -27,7 +27,10 @@ bool FaultHit(const char* site) {
     return false;
   }
   if (it->second.times > 0) {
-    if (--it->second.times == 0) sites.erase(it);
+    if (--it->second.times == 0) {
+      sites.erase(it);
+      Armed(!sites.empty());
+    }
     return true;
   }
   return false;
@@ -37,10 +40,14 @@ namespace testing {
 void ArmFault(const std::string& site, int times, int skip) {
   if (times <= 0) {
     Sites().erase(site);
-    return;
+  } else {
+    Sites()[site] = Arming{skip, times};
   }
-  Sites()[site] = Armed{skip, times};
+  Armed(!Sites().empty());
 }
-void ClearFaults() { Sites().clear(); }
+void ClearFaults() {
+  Sites().clear();
+  Armed(false);
+}
 }  // namespace testing
 }  // namespace zarn

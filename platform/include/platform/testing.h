@@ -76,6 +76,9 @@ void ClearFaults();
 }  // namespace zarn::testing
 
 namespace zarn {
+// True while a test has armed any site: the platform's hot calls then look their site up.
+inline bool anyFaultArmed = false;
+bool FaultHitArmed(const char* site);
 // Called by the platform at every injectable step; true means "fail this call".
-bool FaultHit(const char* site);
+inline bool FaultHit(const char* site) { return anyFaultArmed && FaultHitArmed(site); }
 }  // namespace zarn
