@@ -53,11 +53,16 @@ HRESULT Place(DWORD caps, long bytes, const char* videoSite, const char* systemS
 }
 
 // Black memory comes from calloc, which big surfaces get as fresh zero pages without a fill;
-// poisoned memory is painted once by the surface.
+// poisoned memory is painted once by the surface. The first pixel starts a cache line, so
+// rows whose pitch is a multiple of one are moved without split loads and stores.
 PixelMemory Allocate(long pitch, int height) {
-  const size_t bytes = static_cast<size_t>(pitch) * height;
-  void* p = Display::Get().poison ? std::malloc(bytes) : std::calloc(bytes, 1);
-  return PixelMemory(static_cast<uint8_t*>(p));
+  constexpr size_t kLine = 64;
+  const size_t bytes = static_cast<size_t>(pitch) * height + kLine - 1;
+  auto* block =
+      static_cast<uint8_t*>(Display::Get().poison ? std::malloc(bytes) : std::calloc(bytes, 1));
+  if (!block) return PixelMemory();
+  const size_t offset = (kLine - reinterpret_cast<uintptr_t>(block) % kLine) % kLine;
+  return PixelMemory(block + offset, FreeBytes{offset});
 }
 
 DWORD MemoryCaps(bool video) {

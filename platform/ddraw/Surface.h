@@ -18,9 +18,10 @@ class Clipper;
 class DirectDraw;
 class Palette;
 
-// Surface memory, from malloc or calloc.
+// Surface memory, from malloc or calloc, its first pixel `offset` bytes into the block.
 struct FreeBytes {
-  void operator()(uint8_t* p) const { std::free(p); }
+  size_t offset = 0;
+  void operator()(uint8_t* p) const { std::free(p - offset); }
 };
 using PixelMemory = std::unique_ptr<uint8_t[], FreeBytes>;
 

@@ -128,6 +128,7 @@ void MixRows(const MixJob& job) {
   if (j.weight > 256) j.weight = 256;
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx512:
     case Form::kAvx2: avx2::MixRows(j); return;
 #endif
 #if defined(__SSE2__)

@@ -244,7 +244,8 @@ ConvertRowFunction ConvertRow(Conversion c, Form form) {
   if (index < 0 || index >= kConversionCount) return nullptr;
   if (!Supported(form)) form = BestForm();
   const ConvertRowFunction* tables[] = {kScalarRows, convert_detail::Sse2Rows(),
-                                        convert_detail::Ssse3Rows(), convert_detail::Avx2Rows()};
+                                        convert_detail::Ssse3Rows(), convert_detail::Avx2Rows(),
+                                        nullptr};
   for (int f = static_cast<int>(form); f > 0; --f)
     if (tables[f] && tables[f][index]) return tables[f][index];
   return kScalarRows[index];

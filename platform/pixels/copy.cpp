@@ -228,6 +228,7 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
   if (h <= 0 || rowBytes == 0) return;
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx512: avx512::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
     case Form::kAvx2: avx2::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
 #endif
 #if defined(__SSE2__)
@@ -255,6 +256,7 @@ void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
   const KeyedJob job{dst, dstPitch, src, srcPitch, w, h, bytes, key, written};
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx512:
     case Form::kAvx2: avx2::CopyKeyed(job); return;
     case Form::kSsse3: ssse3::CopyKeyed(job); return;
 #endif

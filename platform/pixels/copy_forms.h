@@ -48,4 +48,9 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
 void CopyKeyed(const KeyedJob& job);
 }  // namespace avx2
 
+namespace avx512 {
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              size_t rowBytes, int h);
+}  // namespace avx512
+
 }  // namespace zarn::pixels

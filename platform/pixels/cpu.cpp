@@ -6,6 +6,9 @@ namespace {
 Form Detect() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2"))
+    return Form::kAvx512;
   if (__builtin_cpu_supports("avx2")) return Form::kAvx2;
   if (__builtin_cpu_supports("ssse3")) return Form::kSsse3;
   if (__builtin_cpu_supports("sse2")) return Form::kSse2;
@@ -38,6 +41,7 @@ const char* FormName(Form form) {
     case Form::kSse2: return "sse2";
     case Form::kSsse3: return "ssse3";
     case Form::kAvx2: return "avx2";
+    case Form::kAvx512: return "avx512";
   }
   return "?";
 }

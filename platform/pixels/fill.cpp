@@ -72,6 +72,7 @@ void Fill(uint8_t* dst, ptrdiff_t pitch, int w, int h, int bytes, uint32_t value
   if (w <= 0 || h <= 0 || bytes < 1 || bytes > 4) return;
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx512:
     case Form::kAvx2: avx2::Fill(dst, pitch, w, h, bytes, value); return;
 #endif
 #if defined(__SSE2__)

@@ -73,6 +73,7 @@ RotatedRowFn RotatedRowFor(int bytes, bool keyed) {
 RotatedRowFn RotatedRowFor(int bytes, bool keyed) {
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx512:
     case Form::kAvx2: return avx2::RotatedRowFor(bytes, keyed);
 #endif
     default: return scalar::RotatedRowFor(bytes, keyed);

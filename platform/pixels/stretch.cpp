@@ -61,6 +61,7 @@ void Stretch(const StretchJob& job) {
   if (job.w <= 0 || job.h <= 0 || job.bytes < 1 || job.bytes > 4) return;
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx512:
     case Form::kAvx2:
     case Form::kSsse3: ssse3::Stretch(job); return;
 #endif

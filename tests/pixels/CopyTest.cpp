@@ -101,7 +101,8 @@ TEST(PixelCopyForms, PlainCopiesEqualTheScalarForm) {
   Mismatches mismatches;
   std::vector<int> widths;
   for (int w = 1; w <= 33; ++w) widths.push_back(w);
-  widths.push_back(1100);  // rows longer than the vector loops take
+  // Rows of each length class the wider forms take their own way, and longer.
+  for (int w : {48, 64, 65, 100, 129, 200, 257, 300, 1100}) widths.push_back(w);
   for (Form form : VectorForms())
     for (const Format& f : kFormats)
       for (int w : widths)

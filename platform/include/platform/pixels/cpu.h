@@ -8,7 +8,8 @@
 
 namespace zarn::pixels {
 
-enum class Form { kScalar = 0, kSse2 = 1, kSsse3 = 2, kAvx2 = 3 };
+// kAvx512: AVX-512 with byte and word lanes (F, BW and VL), and AVX2 with it.
+enum class Form { kScalar = 0, kSse2 = 1, kSsse3 = 2, kAvx2 = 3, kAvx512 = 4 };
 
 // The best form this processor runs (SSE2 at least on x86-64).
 Form BestForm();
