@@ -306,6 +306,32 @@ TEST_F(ResamplingTest, APlayFromTheStartForgetsWhatWentBefore) {
   }
 }
 
+// A play from a set position, or a jump there while playing, sounds as the sound does at that
+// place, as if it had played up to it: the filter holds what leads up to the position, not
+// what the voice played before.
+TEST_F(ResamplingTest, APlayFromAnyPositionSoundsAsTheSoundThere) {
+  const Signal x = Tone(5000, 22050, 8000, 16);
+  const DWORD at = 3001;  // frames
+  IDirectSoundBuffer* fresh = MakeBuffer(Format(1, 16, 22050), Store({x}, 16));
+  ASSERT_EQ(fresh->SetCurrentPosition(at * 2), DS_OK);
+  ASSERT_EQ(fresh->Play(0, 0, 0), DS_OK);
+  const std::vector<int16_t> there = PlayFor(30);
+  ASSERT_EQ(fresh->Stop(), DS_OK);
+  EXPECT_GE(Judge(
+                there, 0, x, [&](size_t k) { return at + k * 0.5; }, 0.5, false, 0, 1000),
+            70.0);
+
+  IDirectSoundBuffer* b = MakeBuffer(Format(1, 16, 22050), Store({x}, 16));
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  PlayFor(20);
+  ASSERT_EQ(b->SetCurrentPosition(at * 2), DS_OK);
+  EXPECT_EQ(PlayFor(30), there) << "a jump while playing";
+  ASSERT_EQ(b->Stop(), DS_OK);
+  ASSERT_EQ(b->SetCurrentPosition(at * 2), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  EXPECT_EQ(PlayFor(30), there) << "stopped, moved and played";
+}
+
 // The mixer reads a resampled voice ahead of what it plays, by the filter's reach: the write
 // cursor says how far, and what is written behind it is not heard in this pass.
 TEST_F(ResamplingTest, TheWriteCursorStandsWhereTheMixerHasRead) {
