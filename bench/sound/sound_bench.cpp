@@ -4,7 +4,7 @@
 //   (SDL_MixAudioFormat);
 // - resampled with a band-limited filter, our mixer against SDL's audio streams (also
 //   band-limited, with a far shorter filter: measured against a high-quality converter, 55 dB
-//   clear for a 1 kHz tone from 22050 Hz and 13 dB at 9 kHz, where ours is 88 dB) feeding the
+//   clear for a 1 kHz tone from 22050 Hz and 13 dB at 9 kHz, where ours is 96 dB) feeding the
 //   same SDL mix;
 // - the same resampled voices through a plain linear interpolation, the cheap job that
 //   band-limiting replaced: a different quality of work, shown for its cost.
@@ -15,11 +15,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "dsound/dsound_internal.h"
 #include "platform/dsound.h"
 #include "platform/testing.h"
@@ -63,29 +62,9 @@ HWND Window() {
                          nullptr, nullptr);
 }
 
-// Processor time of this thread, so that a busy machine does not count against a case.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// Each case's processor time per callback buffer, in seconds: the machine may be shared, so
-// the ratios and the share of a core printed at the end come from it, not from the clock.
-std::map<std::string, double>& CpuPerBuffer() {
-  static std::map<std::string, double> times;
-  return times;
-}
-
 template <typename Body>
-void Measure(benchmark::State& state, const std::string& name, size_t voices, Body body) {
-  double cpu = 0;
-  for (auto _ : state) {
-    double t = ThreadSeconds();
-    body();
-    cpu += ThreadSeconds() - t;
-  }
-  if (state.iterations() > 0) CpuPerBuffer()[name] = cpu / state.iterations();
+void Measure(benchmark::State& state, size_t voices, Body body) {
+  for (auto _ : state) body();
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(voices) * kFrames);
 }
 
@@ -123,11 +102,10 @@ struct Voices {
   std::vector<IDirectSoundBuffer*> buffers;
 };
 
-void ZarnMix(benchmark::State& state, const std::string& name,
-             const std::vector<VoiceKind>& kinds) {
+void ZarnMix(benchmark::State& state, const std::vector<VoiceKind>& kinds) {
   Voices voices(kinds);
   std::vector<int16_t> out(kFrames * 2);
-  Measure(state, name, kinds.size(), [&] {
+  Measure(state, kinds.size(), [&] {
     zarn::dsound::Mixer::Get().Render(out.data(), kFrames);
     benchmark::DoNotOptimize(out.data());
   });
@@ -135,7 +113,7 @@ void ZarnMix(benchmark::State& state, const std::string& name,
 
 // SDL: each voice at another rate through its own audio stream to 44100 Hz stereo, then
 // mixed; voices at 44100 Hz stereo are mixed as they are.
-void SdlMix(benchmark::State& state, const std::string& name, const std::vector<VoiceKind>& kinds) {
+void SdlMix(benchmark::State& state, const std::vector<VoiceKind>& kinds) {
   struct Source {
     std::vector<int16_t> data;
     VoiceKind kind;
@@ -153,7 +131,7 @@ void SdlMix(benchmark::State& state, const std::string& name, const std::vector<
   }
   std::vector<int16_t> out(kFrames * 2), converted(kFrames * 2);
   const int volume = SDL_MIX_MAXVOLUME * 71 / 100;  // about -3 dB
-  Measure(state, name, kinds.size(), [&] {
+  Measure(state, kinds.size(), [&] {
     std::fill(out.begin(), out.end(), 0);
     for (Source& s : sources) {
       const size_t frames = s.data.size() / s.kind.channels;
@@ -182,8 +160,7 @@ void SdlMix(benchmark::State& state, const std::string& name, const std::vector<
 
 // Linear interpolation between neighbouring frames in 32.32 fixed point, Q15 gains, summed in
 // 32 bits and saturated: the mixer as it was before it band-limited.
-void LinearMix(benchmark::State& state, const std::string& name,
-               const std::vector<VoiceKind>& kinds) {
+void LinearMix(benchmark::State& state, const std::vector<VoiceKind>& kinds) {
   struct Source {
     std::vector<int16_t> data;
     VoiceKind kind;
@@ -195,7 +172,7 @@ void LinearMix(benchmark::State& state, const std::string& name,
   const int32_t gain = 23198;  // -3 dB in Q15
   std::vector<int32_t> acc(kFrames * 2);
   std::vector<int16_t> out(kFrames * 2);
-  Measure(state, name, kinds.size(), [&] {
+  Measure(state, kinds.size(), [&] {
     std::fill(acc.begin(), acc.end(), 0);
     for (Source& s : sources) {
       const uint32_t frames = static_cast<uint32_t>(s.data.size() / s.kind.channels);
@@ -224,38 +201,18 @@ void LinearMix(benchmark::State& state, const std::string& name,
   });
 }
 
-// The case's name as the reporter knows it.
-std::string Named(const char* base, const benchmark::State& state) {
-  return std::string(base) + "/" + std::to_string(state.range(0));
-}
+int Count(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
-void BM_ZarnMix(benchmark::State& state) {
-  ZarnMix(state, Named("BM_ZarnMix", state), Same(static_cast<int>(state.range(0)), 44100, 2));
-}
-void BM_SdlMix(benchmark::State& state) {
-  SdlMix(state, Named("BM_SdlMix", state), Same(static_cast<int>(state.range(0)), 44100, 2));
-}
-void BM_ZarnMixResampled(benchmark::State& state) {
-  ZarnMix(state, Named("BM_ZarnMixResampled", state),
-          Same(static_cast<int>(state.range(0)), 22050, 1));
-}
-void BM_SdlMixResampled(benchmark::State& state) {
-  SdlMix(state, Named("BM_SdlMixResampled", state),
-         Same(static_cast<int>(state.range(0)), 22050, 1));
-}
+void BM_ZarnMix(benchmark::State& state) { ZarnMix(state, Same(Count(state), 44100, 2)); }
+void BM_SdlMix(benchmark::State& state) { SdlMix(state, Same(Count(state), 44100, 2)); }
+void BM_ZarnMixResampled(benchmark::State& state) { ZarnMix(state, Same(Count(state), 22050, 1)); }
+void BM_SdlMixResampled(benchmark::State& state) { SdlMix(state, Same(Count(state), 22050, 1)); }
 void BM_LinearMixResampled(benchmark::State& state) {
-  LinearMix(state, Named("BM_LinearMixResampled", state),
-            Same(static_cast<int>(state.range(0)), 22050, 1));
+  LinearMix(state, Same(Count(state), 22050, 1));
 }
-void BM_ZarnMixMixedRates(benchmark::State& state) {
-  ZarnMix(state, "BM_ZarnMixMixedRates", kMixedRates);
-}
-void BM_SdlMixMixedRates(benchmark::State& state) {
-  SdlMix(state, "BM_SdlMixMixedRates", kMixedRates);
-}
-void BM_LinearMixMixedRates(benchmark::State& state) {
-  LinearMix(state, "BM_LinearMixMixedRates", kMixedRates);
-}
+void BM_ZarnMixMixedRates(benchmark::State& state) { ZarnMix(state, kMixedRates); }
+void BM_SdlMixMixedRates(benchmark::State& state) { SdlMix(state, kMixedRates); }
+void BM_LinearMixMixedRates(benchmark::State& state) { LinearMix(state, kMixedRates); }
 
 BENCHMARK(BM_ZarnMix)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
 BENCHMARK(BM_SdlMix)->Arg(1)->Arg(4)->Arg(12)->Arg(32);
@@ -270,32 +227,33 @@ BENCHMARK(BM_LinearMixMixedRates);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  // Their time over ours: above 1 the mixer is faster. Against the linear mix it is below 1,
-  // the price of band-limiting.
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (const char* n : {"1", "4", "12", "32"}) {
-    pairs.push_back({std::string("BM_ZarnMix/") + n, std::string("BM_SdlMix/") + n});
-    pairs.push_back(
-        {std::string("BM_ZarnMixResampled/") + n, std::string("BM_SdlMixResampled/") + n});
-    pairs.push_back(
-        {std::string("BM_ZarnMixResampled/") + n, std::string("BM_LinearMixResampled/") + n});
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Their time over ours: above 1 the mixer is faster.
+  // Per voice count: ours and SDL's at the output rate, then resampled ours, SDL's, linear.
+  std::vector<std::string> names;  // the speeds point into these
+  for (const char* n : {"1", "4", "12", "32"})
+    for (const char* base : {"BM_ZarnMix/", "BM_SdlMix/", "BM_ZarnMixResampled/",
+                             "BM_SdlMixResampled/", "BM_LinearMixResampled/"})
+      names.push_back(std::string(base) + n);
+  std::vector<RatioReporter::Speed> speeds;
+  for (size_t i = 0; i < names.size(); i += 5) {
+    speeds.push_back({names[i].c_str(), names[i + 1].c_str(), 0});
+    speeds.push_back({names[i + 2].c_str(), names[i + 3].c_str(), 0});
+    speeds.push_back({names[i + 2].c_str(), names[i + 4].c_str(), 0});
   }
-  pairs.push_back({"BM_ZarnMixMixedRates", "BM_SdlMixMixedRates"});
-  pairs.push_back({"BM_ZarnMixMixedRates", "BM_LinearMixMixedRates"});
-  const auto& cpu = CpuPerBuffer();
-  for (const auto& [ours, theirs] : pairs) {
-    auto a = cpu.find(ours), b = cpu.find(theirs);
-    if (a != cpu.end() && b != cpu.end() && a->second > 0)
-      std::printf("speed %-22s vs %-26s %.2fx\n", ours.c_str() + 3, theirs.c_str() + 3,
-                  b->second / a->second);
-  }
+  speeds.push_back({"BM_ZarnMixMixedRates", "BM_SdlMixMixedRates", 0});
+  speeds.push_back({"BM_ZarnMixMixedRates", "BM_LinearMixMixedRates", 0});
+  reporter.PrintSpeeds(speeds);
+  std::printf(
+      "(Resampled and MixedRates: SdlMix band-limits with a shorter filter, LinearMix does the "
+      "cheaper, lower-quality job band-limiting replaced; both shown for their cost)\n");
   for (const char* name : {"BM_ZarnMixMixedRates", "BM_ZarnMixResampled/12", "BM_SdlMixMixedRates",
                            "BM_LinearMixMixedRates"}) {
-    auto it = cpu.find(name);
-    if (it != cpu.end())
-      std::printf("load  %-22s %.2f%% of one core (the mixer's goal: under 3%%)\n", name + 3,
-                  100 * it->second / kBufferSeconds);
+    double seconds;
+    if (reporter.CpuTime(name, &seconds))
+      std::printf("load  %-28s %5.2f%% of one core%s\n", name + 3, 100 * seconds / kBufferSeconds,
+                  std::string(name) == "BM_ZarnMixMixedRates" ? "   goal < 3%" : "");
   }
   benchmark::Shutdown();
   return 0;

@@ -371,10 +371,11 @@ HRESULT Buffer::SetCurrentPosition(DWORD position) {
   if (position >= memory_->bytes.size()) return DSERR_INVALIDPARAM;
   if (FaultHit("SetCurrentPosition")) return DSERR_GENERIC;
   AudioLock lock;
-  // A jump: the filter's history belongs to the old place.
   phase_ = static_cast<uint64_t>(position / format_.nBlockAlign) * kOutputRate;
   feed_ = static_cast<int64_t>(position / format_.nBlockAlign);
-  if (resampler_) resampler_->Reset();
+  // A jump: the filter's history belongs to the old place; it takes the sound before the new
+  // one, as a voice first played from there does.
+  if (resampler_ && Resampled()) RestartResampler();
   return DS_OK;
 }
 

@@ -1,4 +1,6 @@
-// The voice resampler over speexdsp's windowed-sinc converter.
+// The voice resampler over speexdsp's windowed-sinc converter. libsamplerate clears tones as
+// well, but its medium converter costs two to eight times as much an output frame as the
+// qualities below, and its fastest one, still dearer, drops the top fifth of the band.
 #include "dsound/resampler.h"
 
 #include <speex/speex_resampler.h>

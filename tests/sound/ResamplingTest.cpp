@@ -3,7 +3,9 @@
 // double precision, evaluated at the exact time of every output frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -237,30 +239,47 @@ TEST_F(ResamplingTest, ALoopRunsOnWithoutASeam) {
 }
 
 // A change of frequency while a sound plays goes on from where it was, at the new pace, with
-// nothing lost or repeated: also from the output rate, where the sound was copied, to another.
+// nothing lost or repeated: also from the output rate, where the sound was copied, to another,
+// and between ratios the library tabulates and ratios it interpolates.
 TEST_F(ResamplingTest, AFrequencyChangeGoesOnFromWhereTheSoundWas) {
   struct Case {
-    DWORD rate, first, second;
-  } cases[] = {{22050, 22050, 33075},
-               {22050, 22050, 11025},
-               {44100, 44100, 22050},
-               {22050, 44100, 29400},
-               {44100, 44100, 66150}};
+    DWORD rate;
+    // 40 ms each: every change comes at a whole source frame.
+    std::vector<DWORD> frequencies;
+  } cases[] = {{22050, {22050, 33075}}, {22050, {22050, 11025}},       {44100, {44100, 22050}},
+               {22050, {44100, 29400}}, {44100, {44100, 66150}},       {22050, {22050, 32000}},
+               {32000, {32000, 22050}}, {22050, {22050, 44100, 33075}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+    std::string name;
+    for (DWORD f : c.frequencies) name += std::to_string(f) + " ";
+    SCOPED_TRACE(name);
     const Signal x = Tone(700, c.rate, 20000, 16);
     IDirectSoundBuffer* b = MakeBuffer(Format(1, 16, c.rate), Store({x}, 16));
-    ASSERT_EQ(b->SetFrequency(c.first), DS_OK);
-    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
-    std::vector<int16_t> out = PlayFor(50);  // 2205 frames
-    const size_t switched = out.size() / 2;
-    ASSERT_EQ(b->SetFrequency(c.second), DS_OK);
-    std::vector<int16_t> more = PlayFor(50);
-    out.insert(out.end(), more.begin(), more.end());
-    const double a = c.first / kOut, s = c.second / kOut;
-    auto t = [&](size_t k) { return k < switched ? k * a : switched * a + (k - switched) * s; };
-    // Around the change: 300 frames before it to 1500 after.
-    EXPECT_GE(Judge(out, 0, x, t, std::max(a, s), false, switched - 300, 1800), 70.0);
+    std::vector<int16_t> out;
+    std::vector<size_t> switched;  // the output frame where each frequency starts
+    for (DWORD f : c.frequencies) {
+      switched.push_back(out.size() / 2);
+      ASSERT_EQ(b->SetFrequency(f), DS_OK);
+      if (out.empty()) {
+        ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+      }
+      std::vector<int16_t> part = PlayFor(40);  // 1764 frames
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    auto t = [&](size_t k) {
+      double at = 0;
+      for (size_t i = 0; i < switched.size(); ++i) {
+        const size_t end = i + 1 < switched.size() ? switched[i + 1] : SIZE_MAX;
+        at += (std::min(k, end) - switched[i]) * (c.frequencies[i] / kOut);
+        if (k <= end) break;
+      }
+      return at;
+    };
+    const double fastest = *std::max_element(c.frequencies.begin(), c.frequencies.end()) / kOut;
+    // Around each change: 300 frames before it to 1500 after.
+    for (size_t i = 1; i < switched.size(); ++i)
+      EXPECT_GE(Judge(out, 0, x, t, fastest, false, switched[i] - 300, 1800), 70.0)
+          << "at the change to " << c.frequencies[i];
     ASSERT_EQ(b->Stop(), DS_OK);
   }
 }
@@ -285,6 +304,32 @@ TEST_F(ResamplingTest, APlayFromTheStartForgetsWhatWentBefore) {
     EXPECT_EQ(PlayFor(30), first) << "played again after it ended";
     ASSERT_EQ(b->Stop(), DS_OK);
   }
+}
+
+// A play from a set position, or a jump there while playing, sounds as the sound does at that
+// place, as if it had played up to it: the filter holds what leads up to the position, not
+// what the voice played before.
+TEST_F(ResamplingTest, APlayFromAnyPositionSoundsAsTheSoundThere) {
+  const Signal x = Tone(5000, 22050, 8000, 16);
+  const DWORD at = 3001;  // frames
+  IDirectSoundBuffer* fresh = MakeBuffer(Format(1, 16, 22050), Store({x}, 16));
+  ASSERT_EQ(fresh->SetCurrentPosition(at * 2), DS_OK);
+  ASSERT_EQ(fresh->Play(0, 0, 0), DS_OK);
+  const std::vector<int16_t> there = PlayFor(30);
+  ASSERT_EQ(fresh->Stop(), DS_OK);
+  EXPECT_GE(Judge(
+                there, 0, x, [&](size_t k) { return at + k * 0.5; }, 0.5, false, 0, 1000),
+            70.0);
+
+  IDirectSoundBuffer* b = MakeBuffer(Format(1, 16, 22050), Store({x}, 16));
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  PlayFor(20);
+  ASSERT_EQ(b->SetCurrentPosition(at * 2), DS_OK);
+  EXPECT_EQ(PlayFor(30), there) << "a jump while playing";
+  ASSERT_EQ(b->Stop(), DS_OK);
+  ASSERT_EQ(b->SetCurrentPosition(at * 2), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  EXPECT_EQ(PlayFor(30), there) << "stopped, moved and played";
 }
 
 // The mixer reads a resampled voice ahead of what it plays, by the filter's reach: the write
