@@ -189,20 +189,22 @@ TEST_F(SpriteDrawTest, PositionsFarFromTheScrollDrawNothing) {
   // lies some 4 billion pixels right of the surface, never wrapped back onto it.
   ZarnSurface* dest = MakeSurface(90, 70, 0x2222);
   const Picture before = Read(dest);
+  // So do the shadow, moved back by its offset, and the centre of the rotated types.
   struct Case {
-    int x, y, scrollX, scrollY;
+    int x, y, scrollX, scrollY, shadowX, shadowY;
   } cases[] = {
-      {INT32_MAX, 20, INT32_MIN + 10, 0},
-      {20, INT32_MAX, 0, INT32_MIN + 6},
-      {INT32_MIN, 20, INT32_MAX - 60, 0},
-      {20, INT32_MIN + 2, 0, INT32_MAX - 40},
+      {INT32_MAX, 20, INT32_MIN + 10, 0, 3, 2},   {20, INT32_MAX, 0, INT32_MIN + 6, 3, 2},
+      {INT32_MIN, 20, INT32_MAX - 60, 0, 3, 2},   {20, INT32_MIN + 2, 0, INT32_MAX - 40, 3, 2},
+      {INT32_MAX, 20, 0, 0, INT32_MIN + 10, 0},   {20, INT32_MIN, 0, 0, 0, INT32_MAX - 5},
+      {INT32_MAX - 3, INT32_MAX - 2, 0, 0, 3, 2},
   };
   for (const Case& c : cases) {
     sprite.SetPos(c.x, c.y);
-    for (int type : {0, 4, 7, 100, 104, 107, 120})
+    sprite.SetShadowOffset(c.shadowX, c.shadowY);
+    for (int type : {0, 4, 5, 7, 100, 104, 105, 107, 120})
       sprite.Draw(dest, c.scrollX, c.scrollY, static_cast<WORD>(type));
     EXPECT_EQ(Read(dest), before) << c.x << "," << c.y << " scrolled " << c.scrollX << ","
-                                  << c.scrollY;
+                                  << c.scrollY << " shadow " << c.shadowX << "," << c.shadowY;
   }
 }
 
