@@ -90,8 +90,9 @@ TEST_F(MapFileTest, RoundTripCarriesTheAnimations) {
     for (int c = 0; c < 5; ++c) map.SetTile(c, r, (c + 1) * (r % 2 ? -1 : 1));
   const int a[] = {1, 2, 3};
   const int b[] = {0, 3};
-  tiles->AddAnim(2, 1, 42, 1, a, 3);
-  tiles->AddAnim(5, 0, -9, 0, b, 2);
+  // Every field differs from every other, so that no two can trade places unseen.
+  tiles->AddAnim(2, 3, 42, 1, a, 3);
+  tiles->AddAnim(5, 0, -9, 7, b, 2);
   ASSERT_EQ(map.Save(Path("karta.map").c_str()), 1);
 
   ZarnTile* fresh = MakeTile(16, 4, 4, 4);
