@@ -228,19 +228,33 @@ int ZarnMap::Save(const char* path) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   const bool exists = fs::exists(status);
-  if (exists && fs::is_regular_file(status) &&
-      (status.permissions() & fs::perms::owner_write) == fs::perms::none)
-    return 0;
-  // A regular file is replaced only once its successor is complete, so a failed save keeps
-  // the old map. Anything else (a link, a device, a pipe) is written directly, and so is a
-  // file whose folder takes no new file or whose name leaves no room for one beside it: there
-  // the save does what writing in place would.
+  const bool regular = exists && fs::is_regular_file(status);
+  // A file this process may not write is not replaced either, as writing it would fail. Opened
+  // to append, it is not changed.
+  if (regular) {
+    FILE* probe = std::fopen(path, "ab");
+    if (!probe) return 0;
+    std::fclose(probe);
+  }
+  // A regular file is replaced only once its successor, with its permission bits, is complete,
+  // so a failed save keeps the old map. Anything else (a link, a device, a pipe) is written
+  // directly, and so is a file with other names, and one whose folder takes no new file or
+  // whose name leaves no room for one beside it: there the save does what writing in place
+  // would.
   std::string temp;
   FILE* file = nullptr;
-  if (!exists || fs::is_regular_file(status)) {
+  if (!exists || (regular && fs::hard_link_count(path, error) == 1)) {
     int why = 0;
     file = CreateBeside(path, &temp, &why);
     if (!file && why != EACCES && why != EPERM && why != ENAMETOOLONG && why != EROFS) return 0;
+    if (file && regular) {
+      fs::permissions(temp, status.permissions(), error);
+      if (error) {  // a successor without them would change the file: written in place
+        std::fclose(file);
+        std::remove(temp.c_str());
+        file = nullptr;
+      }
+    }
   }
   const bool direct = !file;
   if (direct) file = std::fopen(path, "wb");
@@ -249,10 +263,6 @@ int ZarnMap::Save(const char* path) {
   if (result && tiles) result = tiles->SaveAnims(file);
   if (std::fclose(file) != 0) result = 0;
   if (direct) return result;
-  if (result && exists) {
-    fs::permissions(temp, status.permissions(), error);
-    if (error) result = 0;
-  }
   if (result && std::rename(temp.c_str(), path) != 0) result = 0;
   if (!result) std::remove(temp.c_str());
   return result;

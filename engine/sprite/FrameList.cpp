@@ -65,7 +65,8 @@ bool FrameList::AddFrame(int frame) {
 }
 
 bool FrameList::AddFrames(int first, int n, int delay) {
-  if (n < 0 || n > capacity - count) return false;
+  // Entries past the largest int would have no block index.
+  if (n < 0 || n > capacity - count || int64_t{first} + n - 1 > INT32_MAX) return false;
   for (int i = 0; i < n; ++i) AddFrame(first + i, delay);
   return true;
 }

@@ -150,7 +150,8 @@ int ZarnTile::AddAnim(int delay, int pause, int reserved, int pingPong, const in
 }
 
 int ZarnTile::AddAnimRange(int delay, int pause, int reserved, int pingPong, int first, int count) {
-  if (count < 1) return 0;
+  // A range reaching past the largest int has no last block.
+  if (count < 1 || int64_t{first} + count - 1 > INT32_MAX) return 0;
   int* frames = new (std::nothrow) int[static_cast<size_t>(count)];
   if (!frames) return 0;
   for (int i = 0; i < count; ++i) frames[i] = first + i;

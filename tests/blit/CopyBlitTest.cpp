@@ -758,6 +758,11 @@ void ExpectFaithfulCopy(ZarnSurface* source, ZarnSurface* copy, const Format& f,
   EXPECT_TRUE(SamePixelFormat(sf, cf)) << cf.type << " for " << sf.type;
   EXPECT_EQ(test_support::ReadPicture(copy, f.bytes), test_support::ReadPicture(source, f.bytes));
   EXPECT_EQ(copy->GetColorKey(), source->GetColorKey());
+  // The display knows the copy's key from the start, before any keyed blit asks for it.
+  DDCOLORKEY sourceKey{}, copyKey{};
+  ASSERT_EQ(source->GetDDS()->GetColorKey(DDCKEY_SRCBLT, &sourceKey), DD_OK);
+  EXPECT_EQ(copy->GetDDS()->GetColorKey(DDCKEY_SRCBLT, &copyKey), DD_OK);
+  EXPECT_EQ(copyKey.dwColorSpaceLowValue, sourceKey.dwColorSpaceLowValue);
 
   // Keyed from the source and from the copy: the same pixels.
   for (bool software : {false, true}) {

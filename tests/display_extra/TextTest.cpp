@@ -73,6 +73,17 @@ TEST_P(TextAt, PaintsOnlyTheTextColourInItsCell) {
 TEST_P(TextAt, FollowsItsPositionAndItsCharacters) {
   ASSERT_NO_FATAL_FAILURE(Open(GetParam(), 80, 40));
   const Points at = Draw(4, 6, "Zarn 42");
+  // At (4, 6) it is where the surface's device context puts the same text, on the background.
+  std::unique_ptr<ZarnSurface> direct = MakeSurface(screen.get(), 80, 40);
+  ASSERT_TRUE(direct);
+  FillRaw(direct.get(), kBackground);
+  HDC dc = direct->GetDC();
+  ASSERT_TRUE(dc);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kColour);
+  EXPECT_TRUE(TextOutA(dc, 4, 6, "Zarn 42", 7));
+  direct->ReleaseDC();
+  EXPECT_EQ(Changed(direct.get(), kBackground), at);
   EXPECT_EQ(Draw(11, 9, "Zarn 42"), Shifted(at, 7, 3));
   EXPECT_EQ(Draw(2, 10, "Zarn 42"), Shifted(at, -2, 4));
   const Points shorter = Draw(4, 6, "Zarn 4");

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,8 +90,9 @@ TEST_F(MapFileTest, RoundTripCarriesTheAnimations) {
     for (int c = 0; c < 5; ++c) map.SetTile(c, r, (c + 1) * (r % 2 ? -1 : 1));
   const int a[] = {1, 2, 3};
   const int b[] = {0, 3};
-  tiles->AddAnim(2, 1, 42, 1, a, 3);
-  tiles->AddAnim(5, 0, -9, 0, b, 2);
+  // Every field differs from every other, so that no two can trade places unseen.
+  tiles->AddAnim(2, 3, 42, 1, a, 3);
+  tiles->AddAnim(5, 0, -9, 7, b, 2);
   ASSERT_EQ(map.Save(Path("karta.map").c_str()), 1);
 
   ZarnTile* fresh = MakeTile(16, 4, 4, 4);
@@ -404,6 +406,35 @@ TEST_F(MapFileTest, SavesNamesAsLongAsTheFileSystemTakes) {
   EXPECT_EQ(Names(Path("")), std::set<std::string>{name});
 }
 
+constexpr uid_t kUser = 65534;  // an ordinary user
+
+// The result of `body` run as an ordinary user in a child process started inside `folder`, so
+// that no folder above it need be open to that user; -1 when it cannot be run. The tests run
+// as the super-user, who writes anywhere, need it to meet refusals.
+int AsOrdinaryUser(const std::string& folder, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::chdir(folder.c_str()) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) ::_exit(99);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+int SaveOneCell(const char* path) {
+  ZarnMap map(nullptr, nullptr);
+  map.Create(1, 1, 4);
+  return map.Save(path);
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
 TEST_F(MapFileTest, SavesAWritableFileInAFolderThatTakesNoNewOnes) {
   // The folder refuses new files to the saving user, but the file itself may be written: the
   // save writes it in place.
@@ -414,32 +445,57 @@ TEST_F(MapFileTest, SavesAWritableFileInAFolderThatTakesNoNewOnes) {
   fs::permissions(folder, fs::perms(0555));
   int result = -1;
   if (::geteuid() == 0) {
-    // The super-user writes anywhere: the save runs as an ordinary user in a child process,
-    // started inside the folder so that no folder above it need be open to that user.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (::chdir(folder.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    result = AsOrdinaryUser(folder, [] {
       FILE* probe = std::fopen("probe", "wb");  // the folder must really refuse this user
-      if (probe) ::_exit(98);
-      ZarnMap map(nullptr, nullptr);
-      map.Create(1, 1, 4);
-      ::_exit(map.Save("karta.map"));
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    result = WEXITSTATUS(status);
+      return probe ? 98 : SaveOneCell("karta.map");
+    });
   } else {
-    ZarnMap map(nullptr, screen());
-    ASSERT_EQ(map.Create(1, 1, 4), 1);
-    result = map.Save(old.c_str());
+    result = SaveOneCell(old.c_str());
   }
   fs::permissions(folder, fs::perms(0755));
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ReadBack(old), Ints({1, 1, 4}));
   EXPECT_EQ(Mode(old), fs::perms(0666));
   EXPECT_EQ(Names(folder), std::set<std::string>{"karta.map"});
+}
+
+TEST_F(MapFileTest, SavesKeepTheOldFilesOtherNames) {
+  // A file with a second name: both names show the new map.
+  const std::string old = Write(kCells3x2);
+  ASSERT_EQ(::link(old.c_str(), Path("also.map").c_str()), 0);
+  ASSERT_EQ(SaveOneCell(old.c_str()), 1);
+  EXPECT_EQ(ReadBack(Path("also.map")), Ints({1, 1, 4}));
+  EXPECT_EQ(StatOf(old).st_nlink, 2u);
+  EXPECT_EQ(Names(Path("")), (std::set<std::string>{"also.map", "karta.map"}));
+}
+
+TEST_F(MapFileTest, SavesReplaceNoFileTheUserMayNotWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs files of another user";
+  // The user's own folder, where it may make and rename files.
+  const std::string folder = Path("user");
+  fs::create_directory(folder);
+  ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0);
+  struct Case {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+  } const cases[] = {
+      {"another user's file", 0, 0644},
+      {"the user's read-only file", kUser, 0444},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string old = dir_.Write("user/karta.map", kCells3x2);
+    ASSERT_EQ(::chown(old.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(old.c_str(), c.mode), 0);
+    EXPECT_EQ(AsOrdinaryUser(folder, [] { return SaveOneCell("karta.map"); }), 0);
+    EXPECT_EQ(ReadBack(old), kCells3x2);
+    const struct stat st = StatOf(old);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(Names(folder), std::set<std::string>{"karta.map"});
+    fs::remove(old);
+  }
 }
 
 }  // namespace

@@ -207,6 +207,18 @@ TEST_F(AnimSpriteTest, BoxesNearTheEndsOfTheIntRange) {
   EXPECT_TRUE(me.HitTest(&target, 0x04));
   EXPECT_TRUE(me.PointInHitRect(&target, INT32_MAX, 14));
 
+  // Middles of boxes whose sides sum past the ends of the range: halfway between the sides.
+  me.SetPos(0, 0);
+  me.spriteHitBox = RECT{INT32_MAX - 10, INT32_MAX - 20, INT32_MAX, INT32_MAX};
+  target.spriteHitBox = RECT{0, 0, 0, 0};
+  target.SetPos(INT32_MAX - 5, INT32_MAX - 20);
+  EXPECT_TRUE(me.HitTest(&target, 0x01));
+  target.SetPos(INT32_MAX, INT32_MAX - 10);
+  EXPECT_TRUE(me.HitTest(&target, 0x04));
+  me.spriteHitBox = RECT{INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 20};
+  target.SetPos(INT32_MIN + 5, INT32_MIN + 10);
+  EXPECT_TRUE(me.HitTest(&target, 0x100));
+
   me.SetSpriteHitRect(INT32_MAX - 5, INT32_MIN + 3, 10, -10);
   EXPECT_TRUE(SameRect(me.spriteHitBox, RECT{INT32_MAX - 5, INT32_MIN + 3, INT32_MAX, INT32_MIN}));
 
@@ -346,6 +358,12 @@ TEST_F(MapHitTest, PointsPastTheLargestIntLieBeyondTheMap) {
   sprite.SetPos(0, INT32_MAX - 5);
   EXPECT_TRUE(sprite.HitMapArea(map.get(), 0, 1));
   EXPECT_EQ(sprite.hitRow, (INT32_MAX - 5) / 32);
+  // A box whose left and top sides lie past the largest int starts there too.
+  sprite.mapHitBox = RECT{10, 10, 20, 20};
+  sprite.SetPos(INT32_MAX - 5, INT32_MAX - 5);
+  EXPECT_TRUE(sprite.HitMapArea(map.get(), 0, 1));
+  EXPECT_EQ(sprite.hitCol, (int64_t{INT32_MAX} + 5) / 32);
+  EXPECT_EQ(sprite.hitRow, (int64_t{INT32_MAX} + 5) / 32);
   // With one-pixel cells the range ends at the largest int: the walk stops there.
   ZarnTile* dots = MakeTile(2, 1, 1, 1);
   ZarnMap tiny(dots, screen());

@@ -90,6 +90,15 @@ TEST(FrameListTest, BuildsWithinItsCapacity) {
   EXPECT_FALSE(list.SetDelayAt(-1, 1));
   EXPECT_EQ(list.GetFrameAt(0), 50);
 
+  // Entries past the largest block index are refused, all of them.
+  FrameList high;
+  high.Allocate(3);
+  EXPECT_FALSE(high.AddFrames(INT32_MAX - 1, 3, 1));
+  EXPECT_EQ(high.GetCount(), 0);
+  EXPECT_TRUE(high.AddFrames(INT32_MAX - 2, 3, 1));
+  EXPECT_EQ(high.GetFrameAt(2), INT32_MAX);
+  EXPECT_EQ(FrameList(INT32_MAX, 2, 1).GetCount(), 0);
+
   FrameList one(3, 4);
   EXPECT_EQ(one.GetCapacity(), 1);
   EXPECT_EQ(one.GetFrameAt(0), 3);

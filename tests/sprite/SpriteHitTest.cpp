@@ -100,12 +100,17 @@ TEST_F(HitTest, PixelsComeFromEachSpritesOwnFrameAndKey) {
   two->SetColorKey();
   ASSERT_EQ(one->GetColorKey(), kKeyOne);
   ASSERT_EQ(two->GetColorKey(), kKeyTwo);
+  // A sheet of two blocks, one under the other: block 1 keyed except its lower half.
+  ZarnTile* tall = MakeTile(10, 20, 10, 10, 0, [this](int x, int y) {
+    return y < 10 || y >= 15 ? Pattern()(x, y) | 0x100 : kKeyOne;
+  });
+  ASSERT_EQ(tall->SetColorKey(kKeyOne), DD_OK);
   struct Case {
     const char* name;
     ZarnTile* sheetA;
     int frameA;
     ZarnTile* sheetB;
-    int frameB, bx, hit;
+    int frameB, bx, hit, by = 0;
   } cases[] = {
       {"frame 1's keyed left half over an opaque frame", one, 1, one, 0, -5, 0},
       {"frame 1's opaque right half over an opaque frame", one, 1, one, 0, 5, 1},
@@ -114,10 +119,14 @@ TEST_F(HitTest, PixelsComeFromEachSpritesOwnFrameAndKey) {
       {"the other's pixels are its own key", one, 0, two, 0, 2, 0},
       {"the other's pixels are this sheet's key, not its own", one, 0, two, 1, 2, 1},
       {"this sheet's pixels are the other's key, not its own", two, 1, one, 0, 2, 1},
+      {"frame 1's keyed upper half over an opaque frame", tall, 1, tall, 0, 0, 0, -5},
+      {"frame 1's opaque lower half over an opaque frame", tall, 1, tall, 0, 0, 1, 5},
+      {"the other's frame 1 puts its keyed upper half over an opaque frame", tall, 0, tall, 1, 0, 0,
+       5},
   };
   for (const Case& c : cases) {
     ZarnSprite* a = At(c.sheetA, 0, 0);
-    ZarnSprite* b = At(c.sheetB, c.bx, 0);
+    ZarnSprite* b = At(c.sheetB, c.bx, c.by);
     a->frame = c.frameA;
     b->frame = c.frameB;
     EXPECT_EQ(a->HitsSpritePixel(b), c.hit) << c.name;

@@ -2,7 +2,9 @@
 // draws with the sprite's parameters.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "SpriteFixture.h"
 #include "TempDir.h"
@@ -159,6 +161,42 @@ TEST_F(SpriteDrawTest, EachDrawTypeIsItsBlit) {
   }
 }
 
+// A sheet whose key was never set keys on 0 in every keyed draw type of sprites and tiles:
+// it draws what the sheet keyed to 0 draws, and its black pixels stay out.
+TEST_F(SpriteDrawTest, ASheetNeverKeyedKeysOnZero) {
+  auto picture = [this](int x, int y) { return (x + 2 * y) % 5 == 2 ? 0u : Pattern(7)(x, y); };
+  ZarnTile* never = MakeTile(60, 36, 20, 12, 0, picture);
+  ZarnTile* zero = MakeTile(60, 36, 20, 12, 0, picture);
+  ASSERT_EQ(zero->SetColorKey(0), DD_OK);
+  ZarnTile* other = MakeTile(60, 36, 20, 12, 0, picture);
+  ASSERT_EQ(other->SetColorKey(kKey), DD_OK);  // a key no pixel has
+  struct Way {
+    std::string name;
+    std::function<void(ZarnTile*, ZarnSurface*)> draw;
+  };
+  std::vector<Way> ways;
+  for (int type : {100, 101, 102, 103, 104, 105, 107, 108, 109, 110, 120})
+    ways.push_back(
+        {"sprite draw type " + std::to_string(type), [this, type](ZarnTile* t, ZarnSurface* d) {
+           sprite.SetTile(t);
+           sprite.Draw(d, kScrollX, kScrollY, static_cast<WORD>(type));
+         }});
+  for (int type : {100, 102, 111})
+    ways.push_back({"tile draw type " + std::to_string(type),
+                    [type](ZarnTile* t, ZarnSurface* d) { t->DrawTile(25, 17, d, type, 4); }});
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    auto drawn = [&](ZarnTile* t) {
+      ZarnSurface* d = MakeSurface(90, 70, 0x2222);
+      way.draw(t, d);
+      return Read(d);
+    };
+    const Picture fromNever = drawn(never);
+    EXPECT_EQ(fromNever, drawn(zero));
+    EXPECT_NE(fromNever, drawn(other));
+  }
+}
+
 TEST_F(SpriteDrawTest, TypesWithoutABlitDrawNothing) {
   ZarnSurface* dest = MakeSurface(90, 70, 0x2222);
   const Picture before = Read(dest);
@@ -189,20 +227,22 @@ TEST_F(SpriteDrawTest, PositionsFarFromTheScrollDrawNothing) {
   // lies some 4 billion pixels right of the surface, never wrapped back onto it.
   ZarnSurface* dest = MakeSurface(90, 70, 0x2222);
   const Picture before = Read(dest);
+  // So do the shadow, moved back by its offset, and the centre of the rotated types.
   struct Case {
-    int x, y, scrollX, scrollY;
+    int x, y, scrollX, scrollY, shadowX, shadowY;
   } cases[] = {
-      {INT32_MAX, 20, INT32_MIN + 10, 0},
-      {20, INT32_MAX, 0, INT32_MIN + 6},
-      {INT32_MIN, 20, INT32_MAX - 60, 0},
-      {20, INT32_MIN + 2, 0, INT32_MAX - 40},
+      {INT32_MAX, 20, INT32_MIN + 10, 0, 3, 2},   {20, INT32_MAX, 0, INT32_MIN + 6, 3, 2},
+      {INT32_MIN, 20, INT32_MAX - 60, 0, 3, 2},   {20, INT32_MIN + 2, 0, INT32_MAX - 40, 3, 2},
+      {INT32_MAX, 20, 0, 0, INT32_MIN + 10, 0},   {20, INT32_MIN, 0, 0, 0, INT32_MAX - 5},
+      {INT32_MAX - 3, INT32_MAX - 2, 0, 0, 3, 2},
   };
   for (const Case& c : cases) {
     sprite.SetPos(c.x, c.y);
-    for (int type : {0, 4, 7, 100, 104, 107, 120})
+    sprite.SetShadowOffset(c.shadowX, c.shadowY);
+    for (int type : {0, 4, 5, 7, 100, 104, 105, 107, 120})
       sprite.Draw(dest, c.scrollX, c.scrollY, static_cast<WORD>(type));
     EXPECT_EQ(Read(dest), before) << c.x << "," << c.y << " scrolled " << c.scrollX << ","
-                                  << c.scrollY;
+                                  << c.scrollY << " shadow " << c.shadowX << "," << c.shadowY;
   }
 }
 

@@ -239,6 +239,12 @@ TEST(AnimTableTest, ResolvesValues) {
   EXPECT_EQ(tile.GetTick(), 1);
 }
 
+std::vector<int> FramesOf(ZarnTile& tile, int anim) {
+  const TileAnim* a = tile.GetAnim(anim);
+  if (!a) return {-99};
+  return std::vector<int>(a->frames, a->frames + a->frameCount);
+}
+
 TEST(AnimTableTest, RefusesAnimationsWithoutACycle) {
   ZarnTile tile;
   const int frames[] = {1, 2};
@@ -247,14 +253,12 @@ TEST(AnimTableTest, RefusesAnimationsWithoutACycle) {
   EXPECT_EQ(tile.AddAnim(1, 0, 0, 0, frames, 0), 0);
   EXPECT_EQ(tile.AddAnim(1, 0, 0, 0, nullptr, 2), 0);
   EXPECT_EQ(tile.AddAnimRange(1, 0, 0, 0, 3, 0), 0);
+  // A range of blocks past the largest int has no last block.
+  EXPECT_EQ(tile.AddAnimRange(1, 0, 0, 0, INT32_MAX - 1, 3), 0);
   EXPECT_EQ(tile.GetAnimCount(), 0);
   EXPECT_EQ(tile.GetAnim(0), nullptr);
-}
-
-std::vector<int> FramesOf(ZarnTile& tile, int anim) {
-  const TileAnim* a = tile.GetAnim(anim);
-  if (!a) return {-99};
-  return std::vector<int>(a->frames, a->frames + a->frameCount);
+  ASSERT_EQ(tile.AddAnimRange(1, 0, 0, 0, INT32_MAX - 2, 3), 1);
+  EXPECT_EQ(FramesOf(tile, 0), (std::vector<int>{INT32_MAX - 2, INT32_MAX - 1, INT32_MAX}));
 }
 
 TEST(AnimTableTest, EditsFramesAndAnimations) {
