@@ -23,7 +23,11 @@ inline void AppendBe16(Bytes& b, uint32_t v) {
 inline void AppendBe32(Bytes& b, uint32_t v) {
   for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+// Room made first: g++ 12 at -O3 otherwise warns of an overflow it imagines in the insert.
+inline void Append(Bytes& b, const Bytes& more) {
+  b.reserve(b.size() + more.size());
+  b.insert(b.end(), more.begin(), more.end());
+}
 
 // BMP: file header, a 40-byte (or longer) info header, the colour table, then the data.
 struct Bmp {
@@ -150,9 +154,7 @@ struct Psd {
   Bytes image;  // for compression 1 including the row-count table
 
   Bytes Build() const {
-    Bytes b;
-    const char sig[] = "8BPS";
-    b.insert(b.end(), sig, sig + 4);
+    Bytes b = {'8', 'B', 'P', 'S'};
     AppendBe16(b, version);
     b.insert(b.end(), 6, 0);
     AppendBe16(b, channels);
