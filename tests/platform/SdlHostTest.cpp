@@ -155,4 +155,17 @@ TEST(SdlHost, ADriverThatShowsNothingServesWhenNamed) {
   EXPECT_TRUE(host->OpenWindow("named", 320, 240));
 }
 
+// On a real display the renderer does not wait for the desktop's vertical blank either, so a
+// present that was not asked to wait returns at once. (SDL's dummy driver reports waiting
+// whatever it is asked; the real-window checks run this under Xvfb.)
+TEST(SdlHostOnADisplay, PresentsWithoutTheDesktopsVerticalSync) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+  std::unique_ptr<Host> host(zarn::host::MakeSdlHost(Settings{}, SdlOptions{}));
+  ASSERT_TRUE(host->OpenWindow("vsync", 640, 480));
+  SdlView view;
+  ASSERT_TRUE(zarn::host::DescribeSdlView(host.get(), &view));
+  EXPECT_FALSE(view.presentVsync);
+}
+
 }  // namespace

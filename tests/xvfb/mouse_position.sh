@@ -2,7 +2,7 @@
 # The mouse in the program's own coordinates from the start: a full-screen 640x480 display
 # shown 1:1 in the middle of a 1024x768 desktop (at 192, 144) finds the cursor where it really
 # is, in the display's pixels, and keeps that one coordinate space as it moves, clamped to the
-# display at the black borders.
+# display at the black borders; so does a program whose window opens away from the pointer.
 set -u
 . "$(dirname "$0")/lib.sh"
 probe=$1
@@ -33,6 +33,22 @@ wait_for_line "$OUT" "^cursor start 100 100$" 20 || exit 1
 xdotool key Escape
 wait_for_exit "$PROGRAM_PID" 20 || exit 1
 [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS" "$OUT"
+expect_one_shutdown
+
+# The same in a window that opens away from the pointer, so that no motion tells where it is:
+# the program asks, and finds it beyond its display's top left corner.
+xdotool mousemove --sync 5 5
+ZARN_WINDOWED=1 start_probe "$probe"
+wait_for_line "$OUT" "^cursor start " 60 || exit 1
+grep -q "^cursor start 0 0$" "$OUT" || fail "the windowed program did not find the pointer" "$OUT"
+for ((i = 0; i < 600; i++)); do
+  WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -n 1)
+  [ -n "$WINDOW" ] && break
+  sleep 0.1
+done
+[ -n "$WINDOW" ] || fail "no window within a minute" "$OUT"
+focus_window
+close_with_escape --window "$WINDOW"
 expect_one_shutdown
 
 OUT=$first_out PROGRAM_PID=$first_pid WINDOW=$first_window

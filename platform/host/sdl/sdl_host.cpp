@@ -261,6 +261,9 @@ class SdlHost : public Host {
     if (!window_) return false;
     view->place = place_;
     view->desktopRefresh = desktopRefresh_;
+    SDL_RendererInfo info;
+    view->presentVsync = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     return true;
   }
 

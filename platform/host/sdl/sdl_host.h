@@ -16,8 +16,9 @@ Host* MakeSdlHost(const Settings& settings, const SdlOptions& options);
 
 // How an SDL host shows its frames now; false for any other host, or before a window.
 struct SdlView {
-  FramePlace place;        // where the last frame went in the window
-  int desktopRefresh = 0;  // Hz the desktop runs at
+  FramePlace place;           // where the last frame went in the window
+  int desktopRefresh = 0;     // Hz the desktop runs at
+  bool presentVsync = false;  // the renderer's presents wait for the desktop's vertical blank
 };
 bool DescribeSdlView(Host* host, SdlView* view);
 
