@@ -197,6 +197,7 @@ Surface::Surface(Role role, Layout layout, int width, int height, long pitch, Pi
 }
 
 Surface::~Surface() {
+  Changing();
   if (dc_) ReleaseDC(dc_);
   if (back_) {
     Surface* back = back_;
@@ -232,6 +233,7 @@ HRESULT Surface::QueryInterface(REFIID iid, void** out) {
 
 void Surface::Paint() {
   drawnUnshown_ = false;
+  Changing();
   if (!Display::Get().poison) {
     std::memset(memory_.get(), 0, static_cast<size_t>(pitch_) * height_);
     return;
@@ -274,6 +276,7 @@ HRESULT Surface::Lock(const RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDL
   desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = memory_.get() + r.top * pitch_ + static_cast<long>(r.left) * BytesOf(layout_);
   locked_ = true;
+  Changing();
   return DD_OK;
 }
 
@@ -335,6 +338,7 @@ HRESULT Surface::GetDC(HDC* dc) {
   }
   dc_ = made;
   *dc = made;
+  Changing();
   return DD_OK;
 }
 
@@ -498,6 +502,7 @@ HRESULT Surface::ClipDestination(const RECT& asked, RECT* out) const {
 
 void Surface::Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
                    bool mirrorY, const KeyRange& key) {
+  Changing();
   const PixelView dst = View();
   PixelView src = source->View();
   const bool oneToOne = !mirrorX && !mirrorY && from.right - from.left == to.right - to.left &&
@@ -550,6 +555,7 @@ HRESULT Surface::Blt(const RECT* destRect, IDirectDrawSurface7* source, const RE
   if (FAILED(hr)) return hr;
   if (fill) {
     if (!Empty(clip)) {
+      Changing();
       Fill(View(), clip, fx->dwFillColor);
       Drawn();
     }

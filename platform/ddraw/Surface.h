@@ -91,6 +91,9 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   }
   bool Busy() const { return locked_ || dc_ != nullptr; }
   void Paint();  // what new and restored memory holds
+  // The memory is about to be written or freed: the host, which may still be showing it as
+  // the last frame, keeps its own copy first.
+  void Changing() { host::Get().BeforeChange(memory_.get()); }
   void Describe(DDSURFACEDESC2* desc) const;
   HRESULT Restorable() const;
   HRESULT ClipDestination(const RECT& asked, RECT* out) const;

@@ -103,8 +103,12 @@ class Host {
   virtual void CloseWindow() = 0;
   virtual void SetCursorVisible(bool visible) = 0;
   // Shows a frame. `wait`: pace to the display's refresh (the vertical blank) first; without
-  // it the call returns at once.
+  // it the call returns at once. A host may go on reading the frame's pixels where they lie
+  // until the next Present: whoever owns them calls BeforeChange first when they are about to
+  // be written or freed.
   virtual void Present(const Frame& frame, bool wait) = 0;
+  // The pixels at `memory` (a Frame's `pixels`) are about to change or go.
+  virtual void BeforeChange(const void* memory) { (void)memory; }
   // Paces to the display's refresh, whether anything is presented or not.
   virtual void WaitVerticalBlank() = 0;
   virtual long PresentedFrames() = 0;

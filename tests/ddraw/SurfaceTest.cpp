@@ -364,6 +364,72 @@ TEST_F(SurfaceTest, DrawingIntoTheFrontBufferShowsAtTheNextVerticalBlank) {
   EXPECT_EQ(shownAt(3, 2), before);
 }
 
+// The display shows a flipped picture from the program's memory; whatever then changes that
+// memory before anything looks, the last frame stays the picture that was presented.
+TEST_F(SurfaceTest, TheLastFrameIsWhatWasPresentedWhateverThenChangesItsMemory) {
+  using Change = std::function<void(Chain&)>;
+  const struct {
+    const char* name;
+    Change change;
+  } changes[] = {
+      {"written through a lock", [](Chain& c) { Pixels(c.front.get()).set(3, 2, 0x001F); }},
+      {"drawn on through a device context",
+       [](Chain& c) {
+         HDC dc = nullptr;
+         ASSERT_EQ(c.front->GetDC(&dc), DD_OK);
+         SetPixel(dc, 3, 2, RGB(255, 255, 255));
+         ASSERT_EQ(c.front->ReleaseDC(dc), DD_OK);
+       }},
+      {"filled",
+       [](Chain& c) {
+         DDBLTFX fx{};
+         fx.dwSize = sizeof fx;
+         fx.dwFillColor = 0xF800;
+         ASSERT_EQ(c.front->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+       }},
+      {"copied onto",
+       [](Chain& c) {
+         auto picture = MakeSurface(c.dd.get(), 8, 8);
+         Pixels(picture.get()).paint([](int, int) { return 0x07E0u; });
+         ASSERT_EQ(c.front->BltFast(0, 0, picture.get(), nullptr, DDBLTFAST_WAIT), DD_OK);
+       }},
+      {"lost and restored",
+       [](Chain& c) {
+         zarn::testing::LoseVideoSurfaces();
+         ASSERT_EQ(c.front->Restore(), DD_OK);
+       }},
+      {"released",
+       [](Chain& c) {
+         c.back.reset();
+         c.front.reset();
+       }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    PoisonedMachine();
+    Chain c = OpenChain(640, 480, 16);
+    ASSERT_TRUE(c.back);
+    Pixels(c.back.get()).paint([](int x, int y) {
+      return static_cast<uint32_t>(x * 31 + y) & 0xFFFF;
+    });
+    ASSERT_EQ(c.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    change.change(c);
+    int w = 0, h = 0, bits = 0;
+    long pitch = 0;
+    const std::vector<uint8_t> shown = zarn::testing::LastFrameRaw(&w, &h, &pitch, &bits);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    ASSERT_EQ(bits, 16);
+    for (int y : {0, 2, 7, 479})
+      for (int x : {0, 3, 7, 639}) {
+        const size_t at = static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 2;
+        ASSERT_EQ(uint32_t{shown[at]} | uint32_t{shown[at + 1]} << 8,
+                  static_cast<uint32_t>(x * 31 + y) & 0xFFFF)
+            << x << "," << y;
+      }
+  }
+}
+
 TEST_F(SurfaceTest, WindowedPrimaryShowsTheClientArea) {
   zarn::testing::HeadlessConfig c;
   c.pixelFormat = 32;

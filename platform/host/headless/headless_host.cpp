@@ -90,15 +90,37 @@ void HeadlessHost::CloseWindow() {
 
 void HeadlessHost::Present(const Frame& frame, bool wait) {
   if (wait) WaitVerticalBlank();
-  // Keep a copy of what was shown, in its own format.
-  int bpp = BytesPerPixel(frame.layout);
+  if (frame.palette)
+    lastPalette_.assign(frame.palette, frame.palette + 256);
+  else
+    lastPalette_.clear();
+  // The display shows the program's memory as it stands: a copy of its own is made only when
+  // that memory is about to change while it still holds the last frame (BeforeChange).
+  shownView_ = frame;
+  shownView_.palette = lastPalette_.empty() ? nullptr : lastPalette_.data();
+  borrowed_ = true;
+  if (!frame.pixels) Keep();
+  clock_.Presented();
+  capture_.OnPresent(borrowed_ ? shownView_ : lastFrameView_, clock_.Presents());
+  FrameEnded();
+}
+
+void HeadlessHost::BeforeChange(const void* memory) {
+  if (borrowed_ && memory == shownView_.pixels) Keep();
+}
+
+void HeadlessHost::Keep() {
+  if (!borrowed_) return;
+  borrowed_ = false;
+  const Frame& frame = shownView_;
+  const int bpp = BytesPerPixel(frame.layout);
   int rx = frame.regionX, ry = frame.regionY, rw = frame.regionW, rh = frame.regionH;
   if (rw <= 0 || rh <= 0) {
     rx = ry = 0;
     rw = frame.width;
     rh = frame.height;
   }
-  long pitch = static_cast<long>(rw) * bpp;
+  const long pitch = static_cast<long>(rw) * bpp;
   const uint8_t* src = static_cast<const uint8_t*>(frame.pixels);
   // Every byte is written below, so the copy is not cleared first.
   lastFrame_.resize(static_cast<size_t>(pitch) * rh);
@@ -109,10 +131,6 @@ void HeadlessHost::Present(const Frame& frame, bool wait) {
   } else {
     std::fill(lastFrame_.begin(), lastFrame_.end(), 0);
   }
-  if (frame.palette)
-    lastPalette_.assign(frame.palette, frame.palette + 256);
-  else
-    lastPalette_.clear();
   lastFrameView_ = Frame{};
   lastFrameView_.pixels = lastFrame_.data();
   lastFrameView_.width = rw;
@@ -120,10 +138,6 @@ void HeadlessHost::Present(const Frame& frame, bool wait) {
   lastFrameView_.pitch = pitch;
   lastFrameView_.layout = frame.layout;
   lastFrameView_.palette = lastPalette_.empty() ? nullptr : lastPalette_.data();
-
-  clock_.Presented();
-  capture_.OnPresent(lastFrameView_, clock_.Presents());
-  FrameEnded();
 }
 
 void HeadlessHost::WaitVerticalBlank() {

@@ -39,6 +39,7 @@ class HeadlessHost : public Host {
   void CloseWindow() override;
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
   void Present(const Frame& frame, bool wait) override;
+  void BeforeChange(const void* memory) override;
   void WaitVerticalBlank() override;
   long PresentedFrames() override { return clock_.Presents(); }
   void Idle() override;
@@ -70,8 +71,15 @@ class HeadlessHost : public Host {
   long SleepCalls() const { return sleepCalls_; }
   long WaitCalls() const { return waitCalls_; }
   bool CursorVisible() const { return cursorVisible_; }
-  const std::vector<uint8_t>& LastFrameBytes() const { return lastFrame_; }
-  const Frame& LastFrame() const { return lastFrameView_; }
+  // The last frame presented, its bytes row after row without padding.
+  const std::vector<uint8_t>& LastFrameBytes() {
+    Keep();
+    return lastFrame_;
+  }
+  const Frame& LastFrame() {
+    Keep();
+    return lastFrameView_;
+  }
   std::vector<int16_t> TakeAudio();
   int AudioRate() const { return audioRate_; }
   int AudioChannels() const { return audioChannels_; }
@@ -85,6 +93,7 @@ class HeadlessHost : public Host {
   void PullAudio();
   void CaptureAudio(const int16_t* samples, size_t count);
   void Apply(const Event& event);
+  void Keep();  // takes its own copy of a frame it shows from the program's memory
 
   Settings settings_;
   HeadlessOptions options_;
@@ -96,6 +105,10 @@ class HeadlessHost : public Host {
   int screenW_ = 0, screenH_ = 0;  // 0: the desktop
   int refreshRate_ = 60;
   std::string scriptError_;
+  // The last frame: shown from the program's memory (`borrowed_`, no copy made) until that
+  // memory is about to change, then from lastFrame_.
+  Frame shownView_;
+  bool borrowed_ = false;
   std::vector<uint8_t> lastFrame_;
   Frame lastFrameView_;
   std::vector<uint32_t> lastPalette_;
