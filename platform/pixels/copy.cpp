@@ -7,6 +7,7 @@
 #include "copy_forms.h"
 #include "lanes.h"
 #include "platform/pixels/cpu.h"
+#include "row_moves.h"
 
 namespace zarn::pixels {
 namespace {
@@ -113,44 +114,15 @@ void KeyedSse2Of(const KeyedJob& j) {
     KeyedSse2<B, true>(j);
 }
 
-inline __m128i Load16(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-// Rows of a known length class, straight-line where they are short; loads before stores, and
-// the last moves end at the row's end (overlapping the ones before).
-inline void Row16To32(uint8_t* d, const uint8_t* s, size_t n) {
-  const __m128i a = Load16(s), b = Load16(s + n - 16);
-  Store16(d, a);
-  Store16(d + n - 16, b);
-}
-
-inline void Row32To64(uint8_t* d, const uint8_t* s, size_t n) {
-  const __m128i a = Load16(s), b = Load16(s + 16), e = Load16(s + n - 32), f = Load16(s + n - 16);
-  Store16(d, a);
-  Store16(d + 16, b);
-  Store16(d + n - 32, e);
-  Store16(d + n - 16, f);
-}
-
-inline void RowLong(uint8_t* d, const uint8_t* s, size_t n) {
-  for (size_t i = 0; i + 64 < n; i += 64) {
-    const __m128i a = Load16(s + i), b = Load16(s + i + 16), e = Load16(s + i + 32),
-                  f = Load16(s + i + 48);
-    Store16(d + i, a);
-    Store16(d + i + 16, b);
-    Store16(d + i + 32, e);
-    Store16(d + i + 48, f);
+struct Sse2Vector {
+  static constexpr size_t kBytes = 16;
+  static __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
-  Row32To64(d + n - 64, s + n - 64, 64);
-}
+  static void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+};
+using Moves16 = RowMoves<Sse2Vector>;
 
-template <void (*Row)(uint8_t*, const uint8_t*, size_t)>
-void Rows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, size_t n,
-          int h) {
-  for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) Row(dst, src, n);
-}
 #endif
 
 }  // namespace
@@ -197,11 +169,11 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
   if (rowBytes < 16) {
     for (int y = 0; y < h; ++y) CopyShortRow(dst + y * dstPitch, src + y * srcPitch, rowBytes);
   } else if (rowBytes <= 32) {
-    Rows<Row16To32>(dst, dstPitch, src, srcPitch, rowBytes, h);
+    Rows<Moves16::Two>(dst, dstPitch, src, srcPitch, rowBytes, h);
   } else if (rowBytes <= 64) {
-    Rows<Row32To64>(dst, dstPitch, src, srcPitch, rowBytes, h);
+    Rows<Moves16::Four>(dst, dstPitch, src, srcPitch, rowBytes, h);
   } else if (rowBytes <= kLongRow) {
-    Rows<RowLong>(dst, dstPitch, src, srcPitch, rowBytes, h);
+    Rows<Moves16::Long>(dst, dstPitch, src, srcPitch, rowBytes, h);
   } else {
     scalar::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h);
   }

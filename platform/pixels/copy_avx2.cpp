@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "copy_forms.h"
+#include "row_moves.h"
 
 namespace zarn::pixels::avx2 {
 namespace {
@@ -156,61 +157,25 @@ void KeyedOf(const KeyedJob& j) {
   }
 }
 
-// Rows of a known length class, straight-line where they are short; loads before stores,
-// and the last moves end at the row's end (overlapping the ones before).
-inline void Row32To64(uint8_t* d, const uint8_t* s, size_t n) {
-  const __m256i a = Load(s), b = Load(s + n - 32);
-  Store(d, a);
-  Store(d + n - 32, b);
-}
-
-inline void Row64To128(uint8_t* d, const uint8_t* s, size_t n) {
-  const __m256i a = Load(s), b = Load(s + 32), e = Load(s + n - 64), f = Load(s + n - 32);
-  Store(d, a);
-  Store(d + 32, b);
-  Store(d + n - 64, e);
-  Store(d + n - 32, f);
-}
-
-inline void RowLong(uint8_t* d, const uint8_t* s, size_t n) {
-  size_t i = 0;
-  for (; i + 128 < n; i += 128) {
-    const __m256i a = Load(s + i), b = Load(s + i + 32), e = Load(s + i + 64), f = Load(s + i + 96);
-    Store(d + i, a);
-    Store(d + i + 32, b);
-    Store(d + i + 64, e);
-    Store(d + i + 96, f);
-  }
-  Row64To128(d + n - 128, s + n - 128, 128);
-}
-
-inline void Row16To31(uint8_t* d, const uint8_t* s, size_t n) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), b);
-}
-
-template <void (*Row)(uint8_t*, const uint8_t*, size_t)>
-void Rows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, size_t n,
-          int h) {
-  for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) Row(dst, src, n);
-}
+struct Avx2Vector {
+  static constexpr size_t kBytes = 32;
+  static __m256i Load(const uint8_t* p) { return avx2::Load(p); }
+  static void Store(uint8_t* p, __m256i v) { avx2::Store(p, v); }
+};
+using Moves32 = RowMoves<Avx2Vector>;
 
 }  // namespace
 
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h) {
-  if (rowBytes < 16)
-    Rows<CopyShortRow>(dst, dstPitch, src, srcPitch, rowBytes, h);
-  else if (rowBytes < 32)
-    Rows<Row16To31>(dst, dstPitch, src, srcPitch, rowBytes, h);
+  if (rowBytes < 32)
+    sse2::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h);
   else if (rowBytes <= 64)
-    Rows<Row32To64>(dst, dstPitch, src, srcPitch, rowBytes, h);
+    Rows<Moves32::Two>(dst, dstPitch, src, srcPitch, rowBytes, h);
   else if (rowBytes <= 128)
-    Rows<Row64To128>(dst, dstPitch, src, srcPitch, rowBytes, h);
+    Rows<Moves32::Four>(dst, dstPitch, src, srcPitch, rowBytes, h);
   else if (rowBytes <= kLongRow)
-    Rows<RowLong>(dst, dstPitch, src, srcPitch, rowBytes, h);
+    Rows<Moves32::Long>(dst, dstPitch, src, srcPitch, rowBytes, h);
   else
     for (int y = 0; y < h; ++y) std::memcpy(dst + y * dstPitch, src + y * srcPitch, rowBytes);
 }
