@@ -92,8 +92,12 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   bool Busy() const { return locked_ || dc_ != nullptr; }
   void Paint();  // what new and restored memory holds
   // The memory is about to be written or freed: the host, which may still be showing it as
-  // the last frame, keeps its own copy first.
-  void Changing() { host::Get().BeforeChange(memory_.get()); }
+  // the last frame, keeps its own copy first. Only the primary and the flip chain's front are
+  // ever shown (a flip hands the front's old memory to the back as the new front is shown), so
+  // the blits into back buffers and off-screen surfaces ask nothing of the host.
+  void Changing() {
+    if (role_ == Role::Front || role_ == Role::Primary) host::Get().BeforeChange(memory_.get());
+  }
   void Describe(DDSURFACEDESC2* desc) const;
   HRESULT Restorable() const;
   HRESULT ClipDestination(const RECT& asked, RECT* out) const;
