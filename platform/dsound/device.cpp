@@ -184,7 +184,10 @@ class Listener final : public zarn::RefCounted<IDirectSound3DListener> {
     if (FaultHit("SetListener")) return DSERR_GENERIC;
     AudioLock lock;
     change(device_->pendingListener);
-    if (apply == DS3D_IMMEDIATE) change(device_->listener);
+    if (apply == DS3D_IMMEDIATE) {
+      change(device_->listener);
+      device_->Follow3D();
+    }
     return DS_OK;
   }
 
@@ -235,6 +238,10 @@ void Device::Remove(Buffer* buffer) {
 void Device::CommitAll() {
   listener = pendingListener;
   for (Buffer* b : buffers_) b->Commit();
+}
+
+void Device::Follow3D() {
+  for (Buffer* b : buffers_) b->Follow3D();
 }
 
 HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer,

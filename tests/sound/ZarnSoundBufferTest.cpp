@@ -753,6 +753,26 @@ TEST_F(Sound3DTest, ThreeDVoicesHaveNoPan) {
   EXPECT_EQ(b.EnableStreaming(1024, 4), E_ACCESSDENIED);
 }
 
+// The listener's Doppler factor and the voices' velocities set the pitch: toward the listener
+// at a tenth of the speed of sound, the 441 frames play at 49000 Hz and last 397 output frames;
+// with the factor 0 they last their own 441.
+TEST_F(Sound3DTest, VelocityAndTheDopplerFactorShiftThePitch) {
+  auto lasts = [this](float doppler) {
+    EXPECT_EQ(sound.SetListenerFactors(doppler, 1, 1), DS_OK);
+    EXPECT_EQ(b.Play3D(0, 0, 1, 0), DS_OK);
+    const std::vector<int16_t> left = Channel(PlayFor(20), 0);
+    size_t end = left.size();
+    while (end > 0 && left[end - 1] == 0) --end;
+    return end;
+  };
+  ASSERT_EQ(sound.Enable3D(), DS_OK);
+  ASSERT_EQ(b.Set3DParameters(DS3DMODE_NORMAL, 1, 100, 0, 0, -34.33f), DS_OK);
+  EXPECT_EQ(lasts(1), 397u);
+  EXPECT_EQ(lasts(0), 441u);
+  ASSERT_EQ(b.Set3DParameters(DS3DMODE_NORMAL, 1, 100, 0, 0, 0), DS_OK);
+  EXPECT_EQ(lasts(1), 441u);
+}
+
 TEST_F(Sound3DTest, ConeAndParametersNeedTheListener) {
   EXPECT_EQ(b.SetCone(0, 0, 1, 90, 180, -1000), DSERR_UNINITIALIZED);
   EXPECT_EQ(b.Set3DParameters(DS3DMODE_NORMAL, 2, 50, 0, 0, 0), DSERR_UNINITIALIZED);
