@@ -274,6 +274,10 @@ HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buf
   }
   Buffer* created = new (std::nothrow) Buffer(this, desc->dwFlags, format, std::move(memory));
   if (!created) return DSERR_OUTOFMEMORY;
+  {
+    AudioLock lock;
+    created->Follow3D();  // a listener already moving is heard so from the first play
+  }
   *buffer = created;
   return DS_OK;
 }

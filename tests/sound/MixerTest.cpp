@@ -487,6 +487,16 @@ TEST_F(DopplerTest, TheShiftFollowsTheFrequencySetAndTheMode) {
   EXPECT_EQ(Played(moving), PlainAt(24500));
 }
 
+// A voice made while the listener moves is shifted from its first play: the listener behind
+// it at (0, 0, -1) coming on at 34.33 hears it at 44100 * 1.1.
+TEST_F(DopplerTest, AVoiceMadeWhileTheListenerMovesStartsShifted) {
+  ASSERT_EQ(listener->SetPosition(0, 0, -1, DS3D_IMMEDIATE), DS_OK);
+  ASSERT_EQ(listener->SetVelocity(0, 0, 34.33f, DS3D_IMMEDIATE), DS_OK);
+  IDirectSoundBuffer* late = MakeBuffer(Format(1, 16), sound, DSBCAPS_CTRL3D);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(Played(late), PlainAt(48510));
+}
+
 TEST_F(DopplerTest, DeferredSettingsShiftOnlyFromTheCommit) {
   ASSERT_EQ(moving3D->SetVelocity(0, 0, -34.33f, DS3D_DEFERRED), DS_OK);
   ASSERT_EQ(listener->SetDopplerFactor(2, DS3D_DEFERRED), DS_OK);
