@@ -77,18 +77,33 @@ struct WaveLayout {
   DWORD dataSize;       // as the image says, cut to the bytes it holds
 };
 
-// The RIFF/WAVE header: the format chunk at offset 12, then the "data" chunk after any others.
-// Every offset is checked against the bytes there, in 64 bits.
+// Finds the first chunk named `id` from `at` on, stepping over every other chunk and the pad
+// byte RIFF puts after an odd size; its header goes into `chunk`. False when the image ends
+// first. Every offset is checked against the bytes there, in 64 bits.
+bool FindChunk(WaveSource& source, const char* id, uint64_t* at, BYTE chunk[8]) {
+  for (;;) {
+    if (!source.Read(*at, chunk, 8)) return false;
+    if (std::memcmp(chunk, id, 4) == 0) return true;
+    const uint64_t length = Le32(chunk + 4);
+    *at += 8 + length + (length & 1);
+  }
+}
+
+// The RIFF/WAVE header, its "fmt " chunk and then its "data" chunk. Tools put other chunks
+// before either: "JUNK" (room kept for a larger header), "bext" (broadcast recorders),
+// "fact", "LIST", ... An image that ends before a "data" chunk holds no sound.
 HRESULT ParseWave(WaveSource& source, WaveLayout* layout) {
-  BYTE head[20];
+  BYTE head[12];
   if (!source.Read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
       std::memcmp(head + 8, "WAVE", 4) != 0)
     return DSERR_BADFORMAT;
-  if (!source.Read(12, head + 12, 8)) return DSERR_BADFORMAT;
-  const uint64_t formatSize = Le32(head + 16);
+  uint64_t at = 12;
+  BYTE chunk[8];
+  if (!FindChunk(source, "fmt ", &at, chunk)) return DSERR_BADFORMAT;
+  const uint64_t formatSize = Le32(chunk + 4);
   // 16 bytes are the PCM record; a cbSize beyond them means nothing for PCM.
   BYTE f[16];
-  if (formatSize < sizeof(f) || !source.Read(20, f, sizeof(f))) return DSERR_BADFORMAT;
+  if (formatSize < sizeof(f) || !source.Read(at + 8, f, sizeof(f))) return DSERR_BADFORMAT;
   WAVEFORMATEX& format = layout->format;
   format.wFormatTag = Le16(f);
   format.nChannels = Le16(f + 2);
@@ -99,17 +114,8 @@ HRESULT ParseWave(WaveSource& source, WaveLayout* layout) {
   format.cbSize = 0;
   if (format.wFormatTag != WAVE_FORMAT_PCM) return E_NOTIMPL;
 
-  // Tools put other chunks before the samples ("fact", "LIST", "bext", ...): every chunk that
-  // is not "data" is skipped, with the pad byte RIFF puts after an odd size. An image that
-  // ends before a "data" chunk holds no sound.
-  uint64_t at = 20 + formatSize;
-  BYTE chunk[8];
-  for (;;) {
-    if (!source.Read(at, chunk, sizeof(chunk))) return DSERR_BADFORMAT;
-    if (std::memcmp(chunk, "data", 4) == 0) break;
-    const uint64_t length = Le32(chunk + 4);
-    at += 8 + length + (length & 1);
-  }
+  at += 8 + formatSize + (formatSize & 1);
+  if (!FindChunk(source, "data", &at, chunk)) return DSERR_BADFORMAT;
   layout->dataOffset = at + 8;
   const uint64_t present = source.Size() - layout->dataOffset;
   layout->dataSize = static_cast<DWORD>(std::min<uint64_t>(Le32(chunk + 4), present));

@@ -168,7 +168,10 @@ class Buffer3D final : public zarn::RefCounted<IDirectSound3DBuffer> {
     if (FaultHit("Set3D")) return DSERR_GENERIC;
     AudioLock lock;
     change(buffer_->pending);
-    if (apply == DS3D_IMMEDIATE) change(buffer_->source);
+    if (apply == DS3D_IMMEDIATE) {
+      change(buffer_->source);
+      buffer_->Follow3D();
+    }
     return DS_OK;
   }
 
@@ -186,6 +189,7 @@ Buffer::Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format,
       format_(format),
       memory_(std::move(memory)),
       frames_(static_cast<DWORD>(memory_->bytes.size() / format.nBlockAlign)),
+      setFrequency_(format.nSamplesPerSec),
       frequency_(format.nSamplesPerSec) {
   format_.cbSize = 0;
   device_->AddRef();
@@ -206,6 +210,7 @@ Buffer* Buffer::Duplicate() const {
   if (!copy) return nullptr;
   copy->volume_ = volume_;
   copy->pan_ = pan_;
+  copy->setFrequency_ = setFrequency_;
   copy->frequency_ = frequency_;
   copy->gainLeft_ = gainLeft_;
   copy->gainRight_ = gainRight_;
@@ -284,7 +289,7 @@ HRESULT Buffer::GetPan(LPLONG pan) {
 HRESULT Buffer::GetFrequency(LPDWORD frequency) {
   if (!frequency) return DSERR_INVALIDPARAM;
   if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
-  *frequency = frequency_;
+  *frequency = setFrequency_;
   return DS_OK;
 }
 
@@ -412,20 +417,45 @@ HRESULT Buffer::SetFrequency(DWORD frequency) {
   if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
   if (FaultHit("SetFrequency")) return DSERR_GENERIC;
   AudioLock lock;
+  const DWORD old = setFrequency_;
+  setFrequency_ = frequency;
+  if (!PlayAt(HeardFrequency())) {
+    setFrequency_ = old;
+    return DSERR_OUTOFMEMORY;
+  }
+  return DS_OK;
+}
+
+DWORD Buffer::HeardFrequency() const {
+  if (!(flags_ & DSBCAPS_CTRL3D)) return setFrequency_;
+  const double ratio = DopplerRatio(device_->listener, source);
+  if (ratio == 1.0) return setFrequency_;
+  // The resampler's input per pass is sized for the highest frequency.
+  const double hz = std::clamp(std::round(setFrequency_ * ratio), double(DSBFREQUENCY_MIN),
+                               double(DSBFREQUENCY_MAX));
+  return static_cast<DWORD>(hz);
+}
+
+bool Buffer::PlayAt(DWORD hz) {
   const DWORD old = frequency_;
   const bool wasResampled = Resampled();
-  frequency_ = frequency;
-  if (!Resampled()) return DS_OK;
-  if (resampler_ && !resampler_->SetRate(frequency)) resampler_.reset();
+  frequency_ = hz;
+  if (!Resampled()) return true;
+  if (resampler_ && !resampler_->SetRate(hz)) resampler_.reset();
   if (!resampler_) {
     if (!EnsureResampler()) {
       frequency_ = old;
-      return DSERR_OUTOFMEMORY;
+      return false;
     }
   } else if (!wasResampled) {
     RestartResampler();  // what it held is from before the copied stretch
   }
-  return DS_OK;
+  return true;
+}
+
+void Buffer::Follow3D() {
+  // Should memory run out, the voice keeps the pitch it had.
+  if (flags_ & DSBCAPS_CTRL3D) PlayAt(HeardFrequency());
 }
 
 HRESULT Buffer::Stop() {

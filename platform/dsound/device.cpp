@@ -184,7 +184,10 @@ class Listener final : public zarn::RefCounted<IDirectSound3DListener> {
     if (FaultHit("SetListener")) return DSERR_GENERIC;
     AudioLock lock;
     change(device_->pendingListener);
-    if (apply == DS3D_IMMEDIATE) change(device_->listener);
+    if (apply == DS3D_IMMEDIATE) {
+      change(device_->listener);
+      device_->Follow3D();
+    }
     return DS_OK;
   }
 
@@ -237,6 +240,10 @@ void Device::CommitAll() {
   for (Buffer* b : buffers_) b->Commit();
 }
 
+void Device::Follow3D() {
+  for (Buffer* b : buffers_) b->Follow3D();
+}
+
 HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer,
                                   LPUNKNOWN outer) {
   if (!desc || !buffer) return DSERR_INVALIDPARAM;
@@ -267,6 +274,10 @@ HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buf
   }
   Buffer* created = new (std::nothrow) Buffer(this, desc->dwFlags, format, std::move(memory));
   if (!created) return DSERR_OUTOFMEMORY;
+  {
+    AudioLock lock;
+    created->Follow3D();  // a listener already moving is heard so from the first play
+  }
   *buffer = created;
   return DS_OK;
 }

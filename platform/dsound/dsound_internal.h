@@ -60,6 +60,9 @@ int32_t ToQ15(double gain);
 // the maximum distance, a cone, and a left/right balance from the direction in listener space.
 void SpatialGains(const Listener3D& listener, const Source3D& source, bool muteAtMax, double* left,
                   double* right);
+// The Doppler shift: heard frequency over played frequency, from the two velocities along the
+// line between listener and source; 1 when nothing moves along it or the factor is 0.
+double DopplerRatio(const Listener3D& listener, const Source3D& source);
 
 // Sample memory shared by a buffer and its duplicates. Lock hands out `staging`, Unlock copies
 // it back, so the game never writes what the mixer is reading.
@@ -102,7 +105,12 @@ class Buffer final : public zarn::RefCounted<IDirectSoundBuffer> {
   // 3-D settings (through Buffer3D); `pending` waits for the listener's commit.
   Source3D source;
   Source3D pending;
-  void Commit() { source = pending; }
+  void Commit() {
+    source = pending;
+    Follow3D();
+  }
+  // Takes up the pitch that the 3-D settings in force give the voice now.
+  void Follow3D();
 
   // Mixes into interleaved stereo; false when a one-shot play has reached the end.
   bool Mix(int32_t* acc, int frames, const Listener3D& listener);
@@ -115,6 +123,10 @@ class Buffer final : public zarn::RefCounted<IDirectSoundBuffer> {
  private:
   ~Buffer() override;
   void UpdateGains();
+  // The frequency set, shifted by Doppler for a 3-D voice and held within what plays.
+  DWORD HeardFrequency() const;
+  // Plays at `hz` from here on; false (the old pace kept) when memory runs out.
+  bool PlayAt(DWORD hz);
   DWORD PlayBytes() const;
   DWORD WriteBytes() const;
   // The resampler, made when the voice first needs it; false when memory runs out.
@@ -136,7 +148,8 @@ class Buffer final : public zarn::RefCounted<IDirectSoundBuffer> {
   DWORD frames_;
   LONG volume_ = 0;
   LONG pan_ = 0;
-  DWORD frequency_;  // Hz actually played
+  DWORD setFrequency_;  // Hz as set, before any Doppler shift
+  DWORD frequency_;     // Hz actually played
   bool playing_ = false;
   bool looping_ = false;
   bool lost_ = false;
@@ -167,6 +180,7 @@ class Device final : public zarn::RefCounted<IDirectSound> {
   void Add(Buffer* buffer) { buffers_.push_back(buffer); }
   void Remove(Buffer* buffer);
   void CommitAll();  // deferred 3-D settings of the listener and every buffer
+  void Follow3D();   // every buffer takes up a change of the listener in force
 
   Listener3D listener;
   Listener3D pendingListener;

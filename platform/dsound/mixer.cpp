@@ -2,6 +2,7 @@
 // summed in 32 bits and saturated to 16 bits.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "dsound/dsound_internal.h"
 #include "platform/testing.h"
@@ -11,6 +12,7 @@ namespace zarn::dsound {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kSpeedOfSound = 343.3;  // metres a second, in air
 
 void ResetMixer() { Mixer::Get().Reset(); }
 const bool kResetRegistered = (win32::AddResetHook(ResetMixer), true);
@@ -89,6 +91,33 @@ void SpatialGains(const Listener3D& listener, const Source3D& source, bool muteA
   side = std::clamp(side, -1.0, 1.0);
   *left = gain * std::min(1.0, 1.0 - side);
   *right = gain * std::min(1.0, 1.0 + side);
+}
+
+double DopplerRatio(const Listener3D& listener, const Source3D& source) {
+  if (source.mode == DS3DMODE_DISABLE || !(listener.dopplerFactor > 0)) return 1.0;
+  // In doubles: a difference of two large float positions may not fit a float.
+  double r[3] = {source.position.x, source.position.y, source.position.z};
+  if (source.mode != DS3DMODE_HEADRELATIVE) {
+    r[0] -= listener.position.x;
+    r[1] -= listener.position.y;
+    r[2] -= listener.position.z;
+  }
+  const double distance = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  if (!(distance > 0) || !std::isfinite(distance)) return 1.0;
+  auto along = [&](const D3DVECTOR& v) {
+    return (r[0] * v.x + r[1] * v.y + r[2] * v.z) / distance * listener.dopplerFactor;
+  };
+  // Speeds along the line from the listener to the source, scaled by the factor: the source
+  // moving away, the listener moving toward it. A head-relative source moves with the
+  // listener, so its velocity is all there is.
+  const double away = along(source.velocity);
+  const double toward = source.mode == DS3DMODE_HEADRELATIVE ? 0.0 : along(listener.velocity);
+  if (away == 0 && toward == 0) return 1.0;
+  // Sound's speed in the program's units: metres a second over metres a unit.
+  const double c = kSpeedOfSound / listener.distanceFactor;
+  // At or beyond the speed of sound the formula has no answer: the highest or lowest pitch.
+  if (c + away <= 0) return std::numeric_limits<double>::infinity();
+  return std::max(0.0, (c + toward) / (c + away));
 }
 
 bool PlayableFormat(const WAVEFORMATEX& f) {

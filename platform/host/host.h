@@ -53,7 +53,11 @@ enum class EventKind {
   JoyButton,    // code: button index; value: 1 down, 0 up
   JoyAdded,
   JoyRemoved,
+  LockKey,  // code: a LockKey; value: 1 on, 0 off (set without a key press: headless scripts)
 };
+
+// The keyboard's lock keys, as bits of Host::LockKeys.
+enum LockKey : unsigned { kCapsLock = 1, kNumLock = 2 };
 
 struct Event {
   EventKind kind = EventKind::Close;
@@ -122,6 +126,8 @@ class Host {
   virtual bool PollEvent(Event* event) = 0;
   virtual void WaitEvent() = 0;
   virtual void Keyboard(uint8_t keys[256]) = 0;
+  // The lock keys toggled on now (LockKey bits): each press of one turns it over.
+  virtual unsigned LockKeys() = 0;
   virtual void Mouse(MouseState* state) = 0;  // takes the accumulated motion and wheel
   virtual void Joystick(JoystickState* state) = 0;
   // The cursor position alone; unlike Mouse it leaves the accumulated motion in place.

@@ -187,6 +187,10 @@ BOOL GetKeyboardState(BYTE* state) {
     if (generic) state[generic] |= 0x80;
     if (sided) state[sided] |= 0x80;
   }
+  // Bit 0 of a lock key: toggled on.
+  const unsigned locks = zarn::host::Get().LockKeys();
+  if (locks & zarn::host::kCapsLock) state[VK_CAPITAL] |= 0x01;
+  if (locks & zarn::host::kNumLock) state[VK_NUMLOCK] |= 0x01;
   return TRUE;
 }
 
@@ -199,6 +203,10 @@ int ToAscii(UINT vk, UINT scan, const BYTE* state, LPWORD out, UINT) {
   bool caps = (state[VK_CAPITAL] & 1) != 0;
   // The layout has no characters on control with alt.
   if (control && alt) return 0;
+  // The keypad's digits and point type only with num lock on and shift up; otherwise they
+  // are its navigation keys (home, arrows, insert, delete ...), which type nothing.
+  bool keypad = (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) || vk == VK_DECIMAL;
+  if (keypad && (shift || !(state[VK_NUMLOCK] & 1))) return 0;
   char c = zarn::win32::Character(vk, shift, control, caps);
   if (c == 0) return 0;
   *out = static_cast<WORD>(static_cast<unsigned char>(c));

@@ -1,5 +1,6 @@
 // The keyboard and mouse services: virtual keys, typed characters, key names, the cursor.
 #include <string>
+#include <utility>
 
 #include "InputFixture.h"
 
@@ -46,6 +47,7 @@ TEST_F(KeyboardServicesTest, ToAsciiTypesTheUnitedStatesLayout) {
     UINT vk;
     bool shift, control, alt, caps;
     int expected;  // 0: nothing typed
+    bool num = true;
   };
   const Case cases[] = {
       {'A', false, false, false, false, 'a'},
@@ -63,6 +65,11 @@ TEST_F(KeyboardServicesTest, ToAsciiTypesTheUnitedStatesLayout) {
       {VK_RETURN, false, false, false, false, '\r'},
       {VK_BACK, false, false, false, false, '\b'},
       {VK_NUMPAD0 + 8, false, false, false, false, '8'},
+      {VK_NUMPAD0 + 8, false, false, false, false, 0, false},  // num lock off: the up arrow
+      {VK_NUMPAD0, true, false, false, false, 0},              // shift: insert
+      {VK_DECIMAL, false, false, false, false, '.'},
+      {VK_DECIMAL, false, false, false, false, 0, false},  // delete
+      {VK_ADD, false, false, false, false, '+', false},
       {VK_LEFT, false, false, false, false, 0},
       {VK_SHIFT, true, false, false, false, 0},
       {VK_F1, false, false, false, false, 0},
@@ -73,6 +80,7 @@ TEST_F(KeyboardServicesTest, ToAsciiTypesTheUnitedStatesLayout) {
     if (c.control) state[VK_CONTROL] = 0x80;
     if (c.alt) state[VK_MENU] = 0x80;
     if (c.caps) state[VK_CAPITAL] = 0x01;
+    if (c.num) state[VK_NUMLOCK] = 0x01;
     WORD typed = 0xFFFF;
     int n = ToAscii(c.vk, MapVirtualKeyA(c.vk, MAPVK_VK_TO_VSC), state, &typed, 0);
     EXPECT_EQ(n, c.expected ? 1 : 0) << "vk 0x" << std::hex << c.vk;
@@ -99,6 +107,31 @@ TEST_F(KeyboardServicesTest, KeyboardStateIsByVirtualKeyWithBothSides) {
   EXPECT_EQ(state[static_cast<unsigned char>('A')], 0);
   EXPECT_EQ(state[VK_LEFT], 0x80);
   EXPECT_FALSE(GetKeyboardState(nullptr));
+}
+
+// Bit 0 of a lock key's entry is its toggle, turned over as the key goes down; the machine
+// starts with num lock on.
+TEST_F(KeyboardServicesTest, KeyboardStateCarriesTheLockToggles) {
+  constexpr int kCapsLock = 0x3A, kNumLock = 0x45;
+  auto locks = [] {
+    BYTE state[256];
+    EXPECT_TRUE(GetKeyboardState(state));
+    return std::make_pair(state[VK_CAPITAL], state[VK_NUMLOCK]);
+  };
+  using Pair = std::pair<BYTE, BYTE>;
+  EXPECT_EQ(locks(), Pair(0x00, 0x01));
+  Key(kCapsLock, true);
+  EXPECT_EQ(locks(), Pair(0x81, 0x01));
+  zarn::testing::QueueKey(kCapsLock, true, true);  // held: the key repeats
+  EXPECT_EQ(locks(), Pair(0x81, 0x01));
+  Key(kCapsLock, false);
+  EXPECT_EQ(locks(), Pair(0x01, 0x01));
+  Key(kNumLock, true);
+  Key(kNumLock, false);
+  EXPECT_EQ(locks(), Pair(0x01, 0x00));
+  Key(kCapsLock, true);
+  Key(kCapsLock, false);
+  EXPECT_EQ(locks(), Pair(0x00, 0x00));
 }
 
 TEST_F(KeyboardServicesTest, KeyNamesComeFromBitsSixteenToTwentyFour) {

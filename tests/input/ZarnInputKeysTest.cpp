@@ -161,6 +161,62 @@ TEST_F(ZarnInputKeysTest, ScanToCharTypesWithTheKeysHeldNow) {
   }
 }
 
+// Caps lock and num lock turn over at each press of their key, as on the machine, which
+// starts with num lock on.
+TEST_F(ZarnInputKeysTest, TypedTextFollowsCapsLockAndNumLock) {
+  constexpr int kCapsLock = 0x3A, kNumLock = 0x45;
+  constexpr unsigned kPad8 = 0x48, kPad0 = 0x52, kPadPoint = 0x53, kPadMinus = 0x4A,
+                     kPadStar = 0x37, kEight = 0x09;
+  auto setLock = [](int scan, BYTE vk, bool on) {
+    BYTE state[256];
+    ASSERT_TRUE(GetKeyboardState(state));
+    if (((state[vk] & 1) != 0) == on) return;
+    Key(scan, true);
+    Key(scan, false);
+  };
+  struct Case {
+    bool caps, num, shift;
+    unsigned scan;
+    char typed;
+  };
+  const Case cases[] = {
+      {false, true, false, kA, 'a'},
+      {false, true, true, kA, 'A'},
+      {true, true, false, kA, 'A'},
+      {true, true, true, kA, 'a'},
+      {true, true, false, kOne, '1'},  // caps lock is for letters only
+      {true, true, true, kOne, '!'},
+      {false, true, false, kPad8, '8'},
+      {false, true, false, kPadPoint, '.'},
+      {false, true, true, kPad8, 0},  // shift makes it the up arrow again
+      {false, false, false, kPad8, 0},
+      {false, false, false, kPad0, 0},      // insert
+      {false, false, false, kPadPoint, 0},  // delete
+      {false, false, true, kPad8, 0},
+      {false, false, false, kPadMinus, '-'},  // num lock leaves these alone
+      {false, false, false, kPadStar, '*'},
+      {false, false, false, kEight, '8'},
+      {true, false, false, kA, 'A'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "caps " << c.caps << " num " << c.num << " shift " << c.shift
+                                    << " scan 0x" << std::hex << c.scan);
+    setLock(kCapsLock, VK_CAPITAL, c.caps);
+    setLock(kNumLock, VK_NUMLOCK, c.num);
+    Key(kLeftShift, c.shift);
+    EXPECT_EQ(ZarnInput::ScanToChar(c.scan), c.typed);
+  }
+
+  // Num lock off, the keypad's 8 still sets its own key code.
+  Key(kLeftShift, false);
+  setLock(kNumLock, VK_NUMLOCK, false);
+  ASSERT_EQ(in.Update(), 0);
+  Key(static_cast<int>(kPad8), true);
+  ASSERT_EQ(in.Update(), 0);
+  EXPECT_EQ(in.GetKeyState(170), 2);
+  EXPECT_EQ(ZarnInput::ScanToChar(kPad8), 0);
+}
+
 TEST_F(ZarnInputKeysTest, KeyNamesComeFromTheLayout) {
   char name[50];
   EXPECT_EQ(ZarnInput::GetKeyName(kA, name), 1);

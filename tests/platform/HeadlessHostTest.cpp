@@ -69,6 +69,26 @@ TEST(HeadlessScript, KeysArriveAtTheirFrameAndUnknownLinesAreSkipped) {
   EXPECT_EQ(zarn::testing::PresentedFrames(), 0);
 }
 
+// A lock key turns over as it goes down (not while it is held); a script can also set one
+// as the machine would have started.
+TEST(HeadlessScript, LockKeysTurnOverAtEachPressOrAsTheScriptSays) {
+  std::string path = ::testing::TempDir() + "headless_locks.txt";
+  std::ofstream(path) << "1 press CapsLock\n2 down NumLock\n3 down NumLock\n4 up NumLock\n"
+                         "5 capslock off\n5 numlock on\n6 capslock off\n";
+  HeadlessConfig config;
+  config.inputScript = path;
+  zarn::testing::UseHeadless(config);
+  zarn::host::Host& host = zarn::host::Get();
+  using zarn::host::kCapsLock;
+  using zarn::host::kNumLock;
+  const unsigned expected[] = {
+      kNumLock, kNumLock | kCapsLock, kCapsLock, kCapsLock, kCapsLock, kNumLock, kNumLock};
+  for (unsigned locks : expected) {
+    EXPECT_EQ(host.LockKeys(), locks) << "frame " << host.Frames();
+    host.WaitVerticalBlank();
+  }
+}
+
 TEST(HeadlessScript, ScanCodesOfNames) {
   EXPECT_EQ(zarn::testing::ScanCodeOfName("Escape"), 0x01);
   EXPECT_EQ(zarn::testing::ScanCodeOfName("escape"), 0x01);

@@ -39,6 +39,8 @@ TEST(InputScript, EventsOfEachKind) {
       {"6 joy button 31 down", 6, EventKind::JoyButton, 31, 1, 0, 0},
       {"8 deactivate", 8, EventKind::Activate, 0, 0, 0, 0},
       {"9 activate", 9, EventKind::Activate, 0, 1, 0, 0},
+      {"3 capslock on", 3, EventKind::LockKey, zarn::host::kCapsLock, 1, 0, 0},
+      {"3 numlock off", 3, EventKind::LockKey, zarn::host::kNumLock, 0, 0, 0},
       {"9223372036854775807 close", LONG_MAX, EventKind::Close, 0, 0, 0, 0},
   };
   for (const Line& c : cases) {
@@ -113,6 +115,9 @@ TEST(InputScript, LinesThatCannotBeReadAreLeftOutWithTheirNumber) {
       {"1 joy", "joy needs"},
       {"1 joy attach now", "joy needs"},
       {"1 close now", "nothing after"},
+      {"1 capslock", "on or off"},
+      {"1 numlock maybe", "on or off"},
+      {"1 numlock on now", "on or off"},
       {"1 jump", "unknown event"},
   };
   for (const BadLine& c : cases) {

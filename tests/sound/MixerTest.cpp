@@ -390,6 +390,138 @@ TEST_F(Mixer3DTest, TheConeQuietensWhatFacesAway) {
   EXPECT_EQ(Heard(), std::make_pair(16000, 16000));
 }
 
+// A moving voice plays at the frequency the Doppler formula gives: played frequency times
+// (c + listener's speed toward the source) / (c + source's speed away from the listener),
+// the speeds along the line between them scaled by the Doppler factor, c = 343.3 m/s over
+// the distance factor's metres a unit. It sounds exactly as the same voice played at that
+// frequency without 3-D, to its last frame.
+class DopplerTest : public Mixer3DTest {
+ protected:
+  void SetUp() override {
+    Mixer3DTest::SetUp();
+    sound = Pcm16(Ramp(441, 50, 100));  // 10 ms at 44100 Hz
+    moving = MakeBuffer(Format(1, 16), sound, DSBCAPS_CTRL3D | DSBCAPS_CTRLFREQUENCY);
+    ASSERT_EQ(moving->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&moving3D)),
+              DS_OK);
+    owned.push_back(moving3D);
+    // Ahead of the listener at the minimum distance: no loss, no side.
+    ASSERT_EQ(moving3D->SetPosition(0, 0, 1, DS3D_IMMEDIATE), DS_OK);
+    plain = MakeBuffer(Format(1, 16), sound);
+  }
+  // 30 ms of a one-shot play from the start.
+  static std::vector<int16_t> Played(IDirectSoundBuffer* b) {
+    EXPECT_EQ(b->SetCurrentPosition(0), DS_OK);
+    EXPECT_EQ(b->Play(0, 0, 0), DS_OK);
+    std::vector<int16_t> out = PlayFor(30);
+    EXPECT_EQ(b->Stop(), DS_OK);
+    return out;
+  }
+  std::vector<int16_t> PlainAt(DWORD frequency) {
+    EXPECT_EQ(plain->SetFrequency(frequency), DS_OK);
+    return Played(plain);
+  }
+  Bytes sound;
+  IDirectSoundBuffer* moving = nullptr;
+  IDirectSound3DBuffer* moving3D = nullptr;
+  IDirectSoundBuffer* plain = nullptr;
+};
+
+TEST_F(DopplerTest, AMovingVoicePlaysAtTheShiftedFrequency) {
+  struct Case {
+    const char* name;
+    D3DVECTOR source, listener;  // velocities, units a second
+    float doppler, distance;     // the listener's factors
+    DWORD heard;
+  } cases[] = {
+      {"still", {0, 0, 0}, {0, 0, 0}, 1, 1, 44100},
+      {"source toward at 34.33", {0, 0, -34.33f}, {0, 0, 0}, 1, 1, 49000},   // c / (c - v)
+      {"source away at 34.33", {0, 0, 34.33f}, {0, 0, 0}, 1, 1, 40091},      // c / (c + v)
+      {"listener toward at 34.33", {0, 0, 0}, {0, 0, 34.33f}, 1, 1, 48510},  // (c + v) / c
+      {"listener away at 34.33", {0, 0, 0}, {0, 0, -34.33f}, 1, 1, 39690},   // (c - v) / c
+      {"both toward", {0, 0, -34.33f}, {0, 0, 34.33f}, 1, 1, 53900},
+      {"both the same way", {0, 0, 34.33f}, {0, 0, 34.33f}, 1, 1, 44100},
+      {"across the line", {50, 30, 0}, {-20, 0, 0}, 1, 1, 44100},
+      {"Doppler factor 2", {0, 0, -34.33f}, {0, 0, 0}, 2, 1, 55125},
+      {"Doppler factor 0", {0, 0, -34.33f}, {0, 0, 34.33f}, 0, 1, 44100},
+      {"half a metre a unit", {0, 0, -68.66f}, {0, 0, 0}, 1, 0.5f, 49000},
+      {"toward at an angle", {0, -30, -34.33f}, {0, 0, 0}, 1, 1, 49000},
+      {"toward faster than sound", {0, 0, -400}, {0, 0, 0}, 1, 1, DSBFREQUENCY_MAX},
+      {"listener away faster than sound", {0, 0, 0}, {0, 0, -400}, 1, 1, DSBFREQUENCY_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The listener's settings last: they shift the voices there are.
+    ASSERT_EQ(moving3D->SetVelocity(c.source.x, c.source.y, c.source.z, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(listener->SetDopplerFactor(c.doppler, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(listener->SetDistanceFactor(c.distance, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(listener->SetVelocity(c.listener.x, c.listener.y, c.listener.z, DS3D_IMMEDIATE),
+              DS_OK);
+    const std::vector<int16_t> heard = Played(moving);
+    EXPECT_EQ(heard, PlainAt(c.heard));
+    if (c.heard != 44100) {
+      EXPECT_NE(heard, PlainAt(44100));
+    }
+    DWORD frequency = 0;
+    ASSERT_EQ(moving->GetFrequency(&frequency), DS_OK);
+    EXPECT_EQ(frequency, 44100u) << "the setting is not the shift";
+  }
+}
+
+// The shift applies to the frequency set, and a voice sounding as its 3-D settings are
+// turned off plays unshifted again; a head-relative voice moves with the listener.
+TEST_F(DopplerTest, TheShiftFollowsTheFrequencySetAndTheMode) {
+  ASSERT_EQ(moving3D->SetVelocity(0, 0, -34.33f, DS3D_IMMEDIATE), DS_OK);
+  ASSERT_EQ(moving->SetFrequency(22050), DS_OK);
+  EXPECT_EQ(Played(moving), PlainAt(24500));
+  IDirectSoundBuffer* copy = nullptr;
+  ASSERT_EQ(ds->DuplicateSoundBuffer(moving, &copy), DS_OK);
+  owned.push_back(copy);
+  DWORD frequency = 0;
+  ASSERT_EQ(copy->GetFrequency(&frequency), DS_OK);
+  EXPECT_EQ(frequency, 22050u);
+  EXPECT_EQ(Played(copy), PlainAt(24500)) << "a duplicate moves as its original";
+  ASSERT_EQ(moving3D->SetMode(DS3DMODE_DISABLE, DS3D_IMMEDIATE), DS_OK);
+  EXPECT_EQ(Played(moving), PlainAt(22050));
+  ASSERT_EQ(moving3D->SetMode(DS3DMODE_HEADRELATIVE, DS3D_IMMEDIATE), DS_OK);
+  ASSERT_EQ(listener->SetVelocity(0, 0, 34.33f, DS3D_IMMEDIATE), DS_OK);
+  EXPECT_EQ(Played(moving), PlainAt(24500));
+}
+
+// A voice made while the listener moves is shifted from its first play: the listener behind
+// it at (0, 0, -1) coming on at 34.33 hears it at 44100 * 1.1.
+TEST_F(DopplerTest, AVoiceMadeWhileTheListenerMovesStartsShifted) {
+  ASSERT_EQ(listener->SetPosition(0, 0, -1, DS3D_IMMEDIATE), DS_OK);
+  ASSERT_EQ(listener->SetVelocity(0, 0, 34.33f, DS3D_IMMEDIATE), DS_OK);
+  IDirectSoundBuffer* late = MakeBuffer(Format(1, 16), sound, DSBCAPS_CTRL3D);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(Played(late), PlainAt(48510));
+}
+
+TEST_F(DopplerTest, DeferredSettingsShiftOnlyFromTheCommit) {
+  ASSERT_EQ(moving3D->SetVelocity(0, 0, -34.33f, DS3D_DEFERRED), DS_OK);
+  ASSERT_EQ(listener->SetDopplerFactor(2, DS3D_DEFERRED), DS_OK);
+  EXPECT_EQ(Played(moving), PlainAt(44100));
+  ASSERT_EQ(listener->CommitDeferredSettings(), DS_OK);
+  EXPECT_EQ(Played(moving), PlainAt(55125));
+
+  // Settled while the voice sounds, it keeps its pace to the commit and takes the new one
+  // there: twice 68.66 toward the listener gives 343.3 / 205.98, 73500 Hz, so the 177 frames
+  // left at the commit last 107 output frames, not 177.
+  ASSERT_EQ(moving3D->SetVelocity(0, 0, 0, DS3D_IMMEDIATE), DS_OK);
+  ASSERT_EQ(moving->Play(0, 0, 0), DS_OK);
+  std::vector<int16_t> left = Channel(PlayFor(5), 0);
+  ASSERT_EQ(moving3D->SetVelocity(0, 0, -68.66f, DS3D_DEFERRED), DS_OK);
+  const std::vector<int16_t> more = Channel(PlayFor(1), 0);
+  left.insert(left.end(), more.begin(), more.end());
+  ASSERT_EQ(left.size(), 264u);
+  EXPECT_EQ(left, Ramp(264, 50, 100));
+  ASSERT_EQ(listener->CommitDeferredSettings(), DS_OK);
+  const std::vector<int16_t> rest = Channel(PlayFor(20), 0);
+  left.insert(left.end(), rest.begin(), rest.end());
+  EXPECT_NE(left[264 + 105], 0);
+  EXPECT_TRUE(Silent(std::vector<int16_t>(left.begin() + 264 + 107, left.end())));
+}
+
 }  // namespace
 
 namespace {

@@ -29,18 +29,30 @@ struct WaveParts {
   std::string riff = "RIFF", wave = "WAVE", format = "fmt ";
   uint16_t tag = 1, channels = 1, bits = 16;
   uint32_t rate = 44100;
-  uint32_t formatSize = 16;       // 18 adds a cbSize of 0
-  std::vector<Chunk> beforeData;  // between the format and the data
+  uint32_t formatSize = 16;         // 18 adds a cbSize of 0
+  std::vector<Chunk> beforeFormat;  // between "WAVE" and the format
+  std::vector<Chunk> beforeData;    // between the format and the data
   Bytes data;
   int64_t dataSizeField = -1;  // -1: the data's real size
   std::vector<Chunk> afterData;
 };
+
+// A chunk: its name, its size (the real one when `sizeField` is -1), its bytes and the pad
+// byte RIFF puts after an odd size.
+inline void AppendChunk(Bytes& b, const Chunk& c, int64_t sizeField = -1) {
+  PutId(b, c.first);
+  AppendLe32(b, sizeField >= 0 ? static_cast<uint32_t>(sizeField)
+                               : static_cast<uint32_t>(c.second.size()));
+  b.insert(b.end(), c.second.begin(), c.second.end());
+  if (c.second.size() % 2) b.push_back(0);
+}
 
 inline Bytes MakeWave(const WaveParts& s) {
   Bytes b;
   PutId(b, s.riff);
   AppendLe32(b, 0);  // patched below
   PutId(b, s.wave);
+  for (const Chunk& c : s.beforeFormat) AppendChunk(b, c);
   PutId(b, s.format);
   AppendLe32(b, s.formatSize);
   Bytes f;
@@ -52,17 +64,11 @@ inline Bytes MakeWave(const WaveParts& s) {
   AppendLe16(f, align);
   AppendLe16(f, s.bits);
   f.resize(s.formatSize, 0);
+  if (f.size() % 2) f.push_back(0);
   b.insert(b.end(), f.begin(), f.end());
-  auto chunk = [&b](const Chunk& c, int64_t sizeField) {
-    PutId(b, c.first);
-    AppendLe32(b, sizeField >= 0 ? static_cast<uint32_t>(sizeField)
-                                 : static_cast<uint32_t>(c.second.size()));
-    b.insert(b.end(), c.second.begin(), c.second.end());
-    if (c.second.size() % 2) b.push_back(0);  // RIFF pad byte
-  };
-  for (const Chunk& c : s.beforeData) chunk(c, -1);
-  chunk({"data", s.data}, s.dataSizeField);
-  for (const Chunk& c : s.afterData) chunk(c, -1);
+  for (const Chunk& c : s.beforeData) AppendChunk(b, c);
+  AppendChunk(b, {"data", s.data}, s.dataSizeField);
+  for (const Chunk& c : s.afterData) AppendChunk(b, c);
   uint32_t riffSize = static_cast<uint32_t>(b.size() - 8);
   std::memcpy(b.data() + 4, &riffSize, 4);
   return b;

@@ -38,6 +38,16 @@ class ZarnSoundBufferTest : public SoundTest {
     }
     return path;
   }
+  static Bytes ReadFile(const std::string& path) {
+    Bytes bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      unsigned char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+      std::fclose(f);
+    }
+    return bytes;
+  }
 
   ZarnSound sound;
 };
@@ -77,7 +87,23 @@ TEST_F(ZarnSoundBufferTest, WaveImagesFromMemory) {
          s.afterData = {{"LIST", Bytes(40, 1)}};
        },
        DS_OK},
-      {"format chunk named JUNK", [](WaveParts& s) { s.format = "JUNK"; }, DS_OK},
+      // RIFF pads a chunk of odd size to an even one; the next chunk starts after the pad.
+      {"format of 17 bytes and its pad byte", [](WaveParts& s) { s.formatSize = 17; }, DS_OK},
+      {"format of 17 bytes after a JUNK chunk",
+       [](WaveParts& s) {
+         s.formatSize = 17;
+         s.beforeFormat = {{"JUNK", Bytes(28, 0)}};
+       },
+       DS_OK},
+      {"no format chunk, its record under another name", [](WaveParts& s) { s.format = "JUNK"; },
+       DSERR_BADFORMAT},
+      {"a format chunk only after the data",
+       [](WaveParts& s) {
+         Bytes pcm = MakeWave(s);
+         s.format = "JUNK";
+         s.afterData = {{"fmt ", Bytes(pcm.begin() + 20, pcm.begin() + 36)}};
+       },
+       DSERR_BADFORMAT},
       {"riff in lower case", [](WaveParts& s) { s.riff = "riff"; }, DSERR_BADFORMAT},
       {"wave in lower case", [](WaveParts& s) { s.wave = "wave"; }, DSERR_BADFORMAT},
       {"not RIFF", [](WaveParts& s) { s.riff = "RIFX"; }, DSERR_BADFORMAT},
@@ -150,6 +176,40 @@ TEST_F(ZarnSoundBufferTest, ChunksBeforeTheDataAreSkipped) {
   }
 }
 
+// The format is found wherever it stands before the data: ffmpeg keeps room for a larger
+// header in a JUNK chunk first, broadcast recorders put their "bext" chunk first.
+TEST_F(ZarnSoundBufferTest, ChunksBeforeTheFormatAreSkipped) {
+  struct Case {
+    const char* name;
+    std::vector<Chunk> beforeFormat, beforeData;
+  } cases[] = {
+      {"ffmpeg's JUNK",
+       {{"JUNK", Bytes(28, 0)}},
+       {{"LIST", InfoList({{"ISFT", "Lavf59.27.100"}})}}},
+      {"a broadcast extension", {{"bext", Bytes(602, 0x20)}}, {}},
+      {"a chunk of odd size and its pad byte", {{"cue ", Bytes(13, 0x44)}}, {}},
+      {"an empty chunk, then JUNK",
+       {{"PEAK", {}}, {"JUNK", Bytes(4, 0)}},
+       {{"fact", {32, 0, 0, 0}}}},
+      {"a chunk named like the format in upper case", {{"FMT ", Bytes(16, 0)}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaveParts parts = RampWave();
+    parts.beforeFormat = c.beforeFormat;
+    parts.beforeData = c.beforeData;
+    const Bytes image = MakeWave(parts);
+    ZarnSoundBuffer b;
+    ASSERT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1), DS_OK);
+    ASSERT_EQ(b.Play(0), DS_OK);
+    EXPECT_EQ(Head(Heard(1), 33), [] {
+      std::vector<int16_t> v = Ramp(32);
+      v.push_back(0);
+      return v;
+    }());
+  }
+}
+
 TEST_F(ZarnSoundBufferTest, ImagesWithoutDataAreRefused) {
   struct Case {
     const char* name;
@@ -208,17 +268,39 @@ TEST_F(ZarnSoundBufferTest, FilesWrittenBySoxPlayTheirSamples) {
     const char* name;
     const char* synth;
     int channels;
+    std::vector<Chunk> beforeFormat;  // put in after sox wrote the file
   } cases[] = {
-      {"mono", "-c 1 -b 16 %s synth 0.02 sine 1000", 1},
-      {"stereo", "-c 2 -b 16 %s synth 0.02 sine 440 sine 3000", 2},
-      {"mono with a comment", "-c 1 -b 16 --comment zarn %s synth 0.02 square 700 vol 0.3", 1},
+      {"mono", "-c 1 -b 16 %s synth 0.02 sine 1000", 1, {}},
+      {"stereo", "-c 2 -b 16 %s synth 0.02 sine 440 sine 3000", 2, {}},
+      {"mono with a comment", "-c 1 -b 16 --comment zarn %s synth 0.02 square 700 vol 0.3", 1, {}},
+      // The shapes of ffmpeg's files with room for a larger header, and of broadcast WAV.
+      {"mono after a JUNK chunk",
+       "-c 1 -b 16 %s synth 0.02 sine 1000",
+       1,
+       {{"JUNK", Bytes(28, 0)}}},
+      {"stereo after bext and an odd chunk",
+       "-c 2 -b 16 %s synth 0.02 sine 440 sine 3000",
+       2,
+       {{"bext", Bytes(602, 0x20)}, {"cue ", Bytes(13, 1)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = ::testing::TempDir() + "sox-" + std::to_string(c.channels) + ".wav";
+    const std::string name = "sox-" + std::to_string(c.channels) + ".wav";
+    const std::string path = ::testing::TempDir() + name;
     char args[256];
     std::snprintf(args, sizeof args, c.synth, path.c_str());
     ASSERT_EQ(std::system(("sox -n -r 44100 " + std::string(args)).c_str()), 0);
+    if (!c.beforeFormat.empty()) {
+      const Bytes written = ReadFile(path);
+      ASSERT_GT(written.size(), 12u);
+      Bytes image(written.begin(), written.begin() + 12);
+      for (const Chunk& chunk : c.beforeFormat) AppendChunk(image, chunk);
+      image.insert(image.end(), written.begin() + 12, written.end());
+      const uint32_t riffSize = static_cast<uint32_t>(image.size() - 8);
+      std::memcpy(image.data() + 4, &riffSize, 4);
+      TempFile(name, image);
+    }
+    // sox reads the file back as a second opinion, also in its new shape.
     const Bytes raw = CommandOutput("sox " + path + " -t raw -e signed -b 16 -L -");
     ASSERT_FALSE(raw.empty());
     std::vector<int16_t> samples(raw.size() / 2);
@@ -287,6 +369,12 @@ TEST_F(ZarnSoundBufferTest, DamagedImagesNeverReadPastTheirEnd) {
     std::memcpy(image.data() + 16, &size, 4);  // the format's size
     EXPECT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1),
               DSERR_BADFORMAT);
+    WaveParts junk = RampWave(8);
+    junk.beforeFormat = {{"JUNK", {1, 2, 3, 4}}};
+    image = MakeWave(junk);
+    std::memcpy(image.data() + 16, &size, 4);  // the JUNK chunk's size
+    EXPECT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1),
+              DSERR_BADFORMAT);
   }
 }
 
@@ -306,68 +394,94 @@ TEST_F(ZarnSoundBufferTest, ArgumentsAndDevice) {
   EXPECT_EQ(b.GetPlayingCount(), 0);
 }
 
-// Every source gives the same sound; each refuses what it cannot read.
+// Every source gives the same sound, streamed too, from every shape of image; each refuses
+// what it cannot read.
 TEST_F(ZarnSoundBufferTest, EverySourceLoadsTheSameSound) {
-  const Bytes image = MakeWave(RampWave());
-  const std::string path = TempFile("sound_source.wav", image);
-  Bytes prefixed = {'x', 'y', 'z'};
-  prefixed.insert(prefixed.end(), image.begin(), image.end());
-  const std::string prefixedPath = TempFile("sound_prefixed.wav", prefixed);
-  zarn::testing::AddResource("RAMP", "WAV", 0, image.data(), image.size());
-
-  struct Source {
+  WaveParts moved = RampWave();
+  moved.beforeFormat = {{"JUNK", Bytes(28, 0)}, {"bext", Bytes(602, 0x20)}};
+  moved.formatSize = 17;
+  const struct Shape {
     const char* name;
-    std::function<HRESULT(ZarnSoundBuffer&)> load;
-  } sources[] = {
-      {"file name", [&](ZarnSoundBuffer& b) { return b.Load(&sound, path.c_str(), 2); }},
-      {"stream",
-       [&](ZarnSoundBuffer& b) {
-         FILE* f = std::fopen(path.c_str(), "rb");
-         HRESULT hr = b.LoadFromStream(&sound, 0, f, 2);
-         std::fclose(f);
-         return hr;
-       }},
-      {"stream after other bytes, size 0 = the rest",
-       [&](ZarnSoundBuffer& b) {
-         FILE* f = std::fopen(prefixedPath.c_str(), "rb");
-         std::fseek(f, 3, SEEK_SET);
-         HRESULT hr = b.LoadFromStream(&sound, 0, f, 2);
-         std::fclose(f);
-         return hr;
-       }},
-      {"stream with a size past its end",
-       [&](ZarnSoundBuffer& b) {
-         FILE* f = std::fopen(path.c_str(), "rb");
-         HRESULT hr = b.LoadFromStream(&sound, 0x7FFFFFFF, f, 2);
-         std::fclose(f);
-         return hr;
-       }},
-      {"file object",
-       [&](ZarnSoundBuffer& b) {
-         ZarnFile f;
-         EXPECT_EQ(f.OpenRead(path.c_str()), 0);
-         return b.LoadFromFile(&sound, 0, &f, 2);
-       }},
-      {"file object after other bytes",
-       [&](ZarnSoundBuffer& b) {
-         ZarnFile f;
-         EXPECT_EQ(f.OpenRead(prefixedPath.c_str()), 0);
-         f.Seek(3, FILE_BEGIN);
-         return b.LoadFromFile(&sound, static_cast<DWORD>(image.size()), &f, 2);
-       }},
-      {"memory",
-       [&](ZarnSoundBuffer& b) {
-         return b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 2);
-       }},
-      {"resource", [&](ZarnSoundBuffer& b) { return b.LoadFromResource(&sound, "RAMP", 2); }},
-  };
-  for (const Source& s : sources) {
-    SCOPED_TRACE(s.name);
-    ZarnSoundBuffer b;
-    ASSERT_EQ(s.load(b), DS_OK);
-    EXPECT_EQ(b.voiceCount, 2);
-    ASSERT_EQ(b.Play(0), DS_OK);
-    EXPECT_EQ(Head(Heard(1), 32), Ramp(32));
+    Bytes image;
+  } shapes[] = {{"plain", MakeWave(RampWave())}, {"chunks before an odd format", MakeWave(moved)}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const Bytes& image = shape.image;
+    const std::string tag = std::to_string(&shape - shapes);
+    const std::string path = TempFile("sound_source" + tag + ".wav", image);
+    Bytes prefixed = {'x', 'y', 'z'};
+    prefixed.insert(prefixed.end(), image.begin(), image.end());
+    const std::string prefixedPath = TempFile("sound_prefixed" + tag + ".wav", prefixed);
+    const std::string resource = "RAMP" + tag;
+    zarn::testing::AddResource(resource.c_str(), "WAV", 0, image.data(), image.size());
+
+    struct Source {
+      const char* name;
+      std::function<HRESULT(ZarnSoundBuffer&)> load;
+      int voices = 2;
+    } sources[] = {
+        {"file name", [&](ZarnSoundBuffer& b) { return b.Load(&sound, path.c_str(), 2); }},
+        {"stream",
+         [&](ZarnSoundBuffer& b) {
+           FILE* f = std::fopen(path.c_str(), "rb");
+           HRESULT hr = b.LoadFromStream(&sound, 0, f, 2);
+           std::fclose(f);
+           return hr;
+         }},
+        {"stream after other bytes, size 0 = the rest",
+         [&](ZarnSoundBuffer& b) {
+           FILE* f = std::fopen(prefixedPath.c_str(), "rb");
+           std::fseek(f, 3, SEEK_SET);
+           HRESULT hr = b.LoadFromStream(&sound, 0, f, 2);
+           std::fclose(f);
+           return hr;
+         }},
+        {"stream with a size past its end",
+         [&](ZarnSoundBuffer& b) {
+           FILE* f = std::fopen(path.c_str(), "rb");
+           HRESULT hr = b.LoadFromStream(&sound, 0x7FFFFFFF, f, 2);
+           std::fclose(f);
+           return hr;
+         }},
+        {"file object",
+         [&](ZarnSoundBuffer& b) {
+           ZarnFile f;
+           EXPECT_EQ(f.OpenRead(path.c_str()), 0);
+           return b.LoadFromFile(&sound, 0, &f, 2);
+         }},
+        {"file object after other bytes",
+         [&](ZarnSoundBuffer& b) {
+           ZarnFile f;
+           EXPECT_EQ(f.OpenRead(prefixedPath.c_str()), 0);
+           f.Seek(3, FILE_BEGIN);
+           return b.LoadFromFile(&sound, static_cast<DWORD>(image.size()), &f, 2);
+         }},
+        {"memory",
+         [&](ZarnSoundBuffer& b) {
+           return b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 2);
+         }},
+        {"resource",
+         [&](ZarnSoundBuffer& b) { return b.LoadFromResource(&sound, resource.c_str(), 2); }},
+        // A ring of two blocks of 32 frames: the ramp, then silence.
+        {"streamed file",
+         [&](ZarnSoundBuffer& b) {
+           EXPECT_EQ(b.EnableStreaming(64, 2), DS_OK);
+           return b.Load(&sound, path.c_str(), 2);
+         },
+         1},
+    };
+    for (const Source& s : sources) {
+      SCOPED_TRACE(s.name);
+      ZarnSoundBuffer b;
+      ASSERT_EQ(s.load(b), DS_OK);
+      EXPECT_EQ(b.voiceCount, s.voices);
+      ASSERT_EQ(b.Play(0), DS_OK);
+      EXPECT_EQ(Head(Heard(1), 33), [] {
+        std::vector<int16_t> v = Ramp(32);
+        v.push_back(0);
+        return v;
+      }());
+    }
   }
 }
 
@@ -637,6 +751,26 @@ TEST_F(Sound3DTest, ThreeDVoicesHaveNoPan) {
   EXPECT_EQ(b.PlayWithSettings(0, 0, 0, 0), DSERR_CONTROLUNAVAIL);
   EXPECT_EQ(b.GetPlayingCount(), 0);
   EXPECT_EQ(b.EnableStreaming(1024, 4), E_ACCESSDENIED);
+}
+
+// The listener's Doppler factor and the voices' velocities set the pitch: toward the listener
+// at a tenth of the speed of sound, the 441 frames play at 49000 Hz and last 397 output frames;
+// with the factor 0 they last their own 441.
+TEST_F(Sound3DTest, VelocityAndTheDopplerFactorShiftThePitch) {
+  auto lasts = [this](float doppler) {
+    EXPECT_EQ(sound.SetListenerFactors(doppler, 1, 1), DS_OK);
+    EXPECT_EQ(b.Play3D(0, 0, 1, 0), DS_OK);
+    const std::vector<int16_t> left = Channel(PlayFor(20), 0);
+    size_t end = left.size();
+    while (end > 0 && left[end - 1] == 0) --end;
+    return end;
+  };
+  ASSERT_EQ(sound.Enable3D(), DS_OK);
+  ASSERT_EQ(b.Set3DParameters(DS3DMODE_NORMAL, 1, 100, 0, 0, -34.33f), DS_OK);
+  EXPECT_EQ(lasts(1), 397u);
+  EXPECT_EQ(lasts(0), 441u);
+  ASSERT_EQ(b.Set3DParameters(DS3DMODE_NORMAL, 1, 100, 0, 0, 0), DS_OK);
+  EXPECT_EQ(lasts(1), 441u);
 }
 
 TEST_F(Sound3DTest, ConeAndParametersNeedTheListener) {

@@ -1,7 +1,8 @@
 // A program that shows what the input object sees in a real window: each key code that is
-// pressed or released in a frame, and the scan code of each key that goes down, one line
-// each on standard output. With PROBE_JOYSTICK set it also plugs in the machine's virtual
-// joystick and works it: every button down and up, then each axis to either end and back.
+// pressed or released in a frame, and the scan code of each key that goes down with the
+// character it types, one line each on standard output. With PROBE_JOYSTICK set it also plugs in
+// the machine's virtual joystick and works it: every button down and up, then each axis to either
+// end and back.
 #include <cstdio>
 #include <cstdlib>
 
@@ -94,7 +95,9 @@ void HandleInput() {
   }
   const int scan = Input.FirstPressedKey(FALSE);
   if (scan != 255) {
-    std::printf("scan 0x%02X\n", scan);
+    // And what it types, with the keys held and the locks as they are (0: nothing).
+    std::printf("scan 0x%02X\ntyped 0x%02X\n", scan,
+                static_cast<unsigned char>(ZarnInput::ScanToChar(static_cast<unsigned>(scan))));
     std::fflush(stdout);
   }
   // Code 0 collects every unmapped key and means nothing.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keys and mouse buttons sent to the real SDL window reach ZarnInput::GetKeyState as their key
 # codes: pressed in one frame, released in a later one; every key of the keyboard arrives
-# with its platform scan code; Escape still closes the program.
+# with its platform scan code; caps lock and num lock change the text keys type; Escape still
+# closes the program.
 set -u
 . "$(dirname "$0")/lib.sh"
 probe=$1
@@ -40,6 +41,44 @@ after() {
   done
   return 1
 }
+
+# typed_by KEYCODE SCAN: presses the X key code, which arrives as SCAN, and prints what it
+# typed (two hex digits, 00 for nothing); fails when the key does not arrive so.
+typed_by() {
+  local start line
+  start=$(wc -l <"$OUT")
+  xdotool keydown "$1"
+  after "$start" "^typed 0x" 5 || return 1
+  xdotool keyup "$1"
+  line=$(tail -n +"$((start + 1))" "$OUT" | grep -A1 "^scan 0x$2\$" | grep -m1 "^typed 0x")
+  [ -n "$line" ] && echo "${line#typed 0x}"
+}
+# press_lock KEYCODE SCAN: a lock key goes down and up.
+press_lock() {
+  typed_by "$1" "$2" >/dev/null || fail "X key $1 did not arrive as scan 0x$2" "$OUT"
+}
+# Typed text follows the desktop's lock keys, whatever state they start in: X key codes 38 a,
+# 66 Caps_Lock, 77 Num_Lock, 80 KP_8. Each lock is pressed twice, so it ends as it began.
+a=$(typed_by 38 1E) || fail "a did not arrive" "$OUT"
+case "$a" in
+  61) capsToggled=41 ;;
+  41) capsToggled=61 ;;
+  *) fail "a typed 0x$a, neither a nor A" "$OUT" ;;
+esac
+press_lock 66 3A
+a=$(typed_by 38 1E) || fail "a did not arrive" "$OUT"
+[ "$a" = "$capsToggled" ] || fail "with caps lock turned over a typed 0x$a" "$OUT"
+press_lock 66 3A
+pad=$(typed_by 80 48) || fail "the keypad's 8 did not arrive" "$OUT"
+case "$pad" in
+  38) numToggled=00 ;;
+  00) numToggled=38 ;;
+  *) fail "the keypad's 8 typed 0x$pad, neither 8 nor nothing" "$OUT" ;;
+esac
+press_lock 77 45
+pad=$(typed_by 80 48) || fail "the keypad's 8 did not arrive" "$OUT"
+[ "$pad" = "$numToggled" ] || fail "with num lock turned over the keypad's 8 typed 0x$pad" "$OUT"
+press_lock 77 45
 
 # Every key of a United States keyboard but Escape: its name, its X key code (sent as it is,
 # so that no modifier comes with it), the platform's scan code (set 1, extended keys with

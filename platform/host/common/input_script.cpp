@@ -88,6 +88,11 @@ const char* ReadLine(const std::vector<std::string>& w, std::vector<ScriptEvent>
     } else {
       return "joy needs attach, detach, axis or button";
     }
+  } else if (verb == "capslock" || verb == "numlock") {
+    e.kind = EventKind::LockKey;
+    e.code = verb == "capslock" ? kCapsLock : kNumLock;
+    if (args != 1 || (w[2] != "on" && w[2] != "off")) return "a lock takes on or off";
+    e.value = w[2] == "on";
   } else if ((verb == "activate" || verb == "deactivate") && args == 0) {
     e.kind = EventKind::Activate;
     e.value = verb == "activate";

@@ -14,6 +14,9 @@ namespace {
 constexpr uint64_t kReadStepMicros = 100;
 // Audio the headless device keeps for tests: two minutes of stereo at 48 kHz.
 constexpr size_t kAudioKeep = 48000u * 2u * 120u;
+// The platform's scan codes of the lock keys.
+constexpr int kCapsLockScan = 0x3A;
+constexpr int kNumLockScan = 0x45;
 // Joystick instance numbers are unique in the process, across hosts.
 uint32_t lastJoystickInstance = 0;
 
@@ -181,7 +184,15 @@ void HeadlessHost::Apply(const Event& e) {
   switch (e.kind) {
     case EventKind::KeyDown:
     case EventKind::KeyUp:
-      if (e.code >= 0 && e.code < 256) keys_[e.code] = e.kind == EventKind::KeyDown ? 0x80 : 0;
+      if (e.code < 0 || e.code >= 256) break;
+      // A lock key turns over as it goes down, not while it is held.
+      if (e.kind == EventKind::KeyDown && !(keys_[e.code] & 0x80))
+        locks_ ^= e.code == kCapsLockScan ? kCapsLock : e.code == kNumLockScan ? kNumLock : 0u;
+      keys_[e.code] = e.kind == EventKind::KeyDown ? 0x80 : 0;
+      break;
+    case EventKind::LockKey:
+      locks_ = e.value ? locks_ | static_cast<unsigned>(e.code)
+                       : locks_ & ~static_cast<unsigned>(e.code);
       break;
     case EventKind::MouseMove:
       mouse_.accumX = SaturatingAdd(mouse_.accumX, e.dx);
@@ -255,6 +266,11 @@ void HeadlessHost::WaitEvent() {
 void HeadlessHost::Keyboard(uint8_t keys[256]) {
   ReleaseScript();
   std::memcpy(keys, keys_, 256);
+}
+
+unsigned HeadlessHost::LockKeys() {
+  ReleaseScript();
+  return locks_;
 }
 
 void HeadlessHost::Mouse(MouseState* state) {

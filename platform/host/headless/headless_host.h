@@ -48,6 +48,7 @@ class HeadlessHost : public Host {
   bool PollEvent(Event* event) override;
   void WaitEvent() override;
   void Keyboard(uint8_t keys[256]) override;
+  unsigned LockKeys() override;
   void Mouse(MouseState* state) override;
   void Joystick(JoystickState* state) override;
   void Cursor(int* x, int* y) override;
@@ -117,6 +118,7 @@ class HeadlessHost : public Host {
   std::deque<ScriptEvent> script_;
 
   uint8_t keys_[256] = {};
+  unsigned locks_ = kNumLock;  // as most machines start
   MouseState mouse_;
   JoystickState joystick_;
 

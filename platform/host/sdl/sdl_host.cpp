@@ -222,6 +222,12 @@ class SdlHost : public Host {
     std::memcpy(keys, keys_, 256);
   }
 
+  unsigned LockKeys() override {
+    Pump();
+    const SDL_Keymod mod = SDL_GetModState();
+    return (mod & KMOD_CAPS ? kCapsLock : 0u) | (mod & KMOD_NUM ? kNumLock : 0u);
+  }
+
   void Mouse(MouseState* state) override {
     Pump();
     ToScreen(&mouse_.x, &mouse_.y);
