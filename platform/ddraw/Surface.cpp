@@ -682,6 +682,9 @@ void Surface::Show(bool paced) {
     f.regionH = area.bottom - area.top;
   }
   host::Get().Present(f, paced);
+  // Shown while a lock or a device context still writes into it: the host heard of that
+  // change before this frame, so it is told again, and keeps the frame as it is now.
+  if (Busy()) Changing();
 }
 
 }  // namespace zarn::ddraw
