@@ -9,6 +9,7 @@
 
 #include "display/ZarnSurface.h"
 #include "platform/pixels/copy.h"
+#include "platform/pixels/key.h"
 #include "platform/pixels/rotate.h"
 
 namespace {
@@ -196,9 +197,10 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
   uint8_t* destBits = static_cast<uint8_t*>(dest->GetSurfacePointer());
   const uint8_t* sourceBits = static_cast<const uint8_t*>(GetSurfacePointer());
   if (bytes) {
-    const uint32_t key = colorKey & (bytes >= 3 ? 0xFFFFFFu : (1u << (8 * bytes)) - 1);
+    // A key no pixel meets leaves nothing out.
+    const bool keyedRows = keyed && zarn::pixels::KeyMet(bytes, colorKey);
     const long destPitch = dest->GetPitch();
-    const zarn::pixels::RotatedRowFn draw = zarn::pixels::RotatedRowFor(bytes, keyed != 0);
+    const zarn::pixels::RotatedRowFn draw = zarn::pixels::RotatedRowFor(bytes, keyedRows);
     zarn::pixels::RotatedRow r;
     r.src = sourceBits + int64_t(srcRect->top) * GetPitch() + int64_t(srcRect->left) * bytes;
     r.srcPitch = GetPitch();
@@ -240,7 +242,7 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
       }
       r.count = lastX - xl + 1;
       r.dst = destBits + int64_t(y) * destPitch + xl * bytes;
-      draw(r, key);
+      draw(r, colorKey);
     }
   }
   UnlockBoth(this, dest);
