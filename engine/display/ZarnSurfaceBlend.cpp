@@ -7,6 +7,7 @@
 
 #include "display/ZarnSurface.h"
 #include "platform/pixels/blend.h"
+#include "platform/pixels/key.h"
 
 namespace {
 
@@ -71,8 +72,9 @@ int Mix(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRec
     j.mask = mask ? mask + static_cast<long>(work.top) * j.maskPitch + work.left : nullptr;
     j.w = work.right - work.left;
     j.h = work.bottom - work.top;
-    j.keyed = keyed || rule == Rule::Masked;
-    j.key = source->GetColorKey() & (bytes == 2 ? 0xFFFFu : 0xFFFFFFu);
+    // The masked blit always leaves out key pixels; a key no pixel meets leaves out none.
+    j.key = source->GetColorKey();
+    j.keyed = (keyed || rule == Rule::Masked) && zarn::pixels::KeyMet(bytes, j.key);
     j.weight = param > 256 ? 256 : param;
     zarn::pixels::MixRows(j);
   }

@@ -9,6 +9,7 @@
 
 #include "display/ZarnSurface.h"
 #include "platform/pixels/copy.h"
+#include "platform/pixels/key.h"
 
 namespace {
 
@@ -104,9 +105,6 @@ int FastCopy(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* s
   return hr;
 }
 
-// A software key compare on the pixel's own bits; 24- and 32-bit pixels on their low 24.
-uint32_t KeyMask(int bytes) { return bytes >= 3 ? 0xFFFFFFu : (1u << (8 * bytes)) - 1; }
-
 enum class Axis { Horizontal, Vertical };
 
 int MirrorBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT* srcRect, Axis axis,
@@ -169,6 +167,7 @@ int MirrorBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT*
   int locked = LockBoth(source, dest);
   if (locked < 0) return locked;
   const DWORD key = source->GetColorKey();
+  const int bytes = PixelBytesOf(sf.type);
   // Within one surface the two rectangles may overlap: the picture is read as it was before,
   // as the display's mirror reads it.
   std::vector<DWORD> before;
@@ -181,7 +180,8 @@ int MirrorBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RECT*
     for (int j = 0; j < w; ++j) {
       DWORD v = before.empty() ? source->GetPixel(work.left + j, work.top + i)
                                : before[static_cast<size_t>(i) * w + j];
-      if (keyed && v == key) continue;  // the whole value, all 32 bits of 32-bit pixels
+      // As the display's mirror leaves them out: a 32-bit pixel's fourth byte takes no part.
+      if (keyed && zarn::pixels::IsKey(v, bytes, key)) continue;
       if (h)
         dest->PutPixel(x + w - 1 - j, y + i, v);
       else
@@ -337,10 +337,8 @@ int ZarnSurface::BlitKeyedSoft(ZarnSurface* dest, int x, int y, const RECT* srcR
       s = copy.data();
       sp = static_cast<long>(w) * bytes;
     }
-    // Compared on the pixel's own bits; 24- and 32-bit pixels on their low 24, and the fourth
-    // byte is written as 0.
-    const uint32_t mask = KeyMask(bytes);
-    const zarn::pixels::Key key{mask, colorKey & mask, colorKey & mask};
+    // The fourth byte of 32-bit pixels is written as 0.
+    const zarn::pixels::Key key = zarn::pixels::KeyRangeOf(bytes, colorKey, colorKey);
     zarn::pixels::CopyKeyed(PixelAt(dest, x, y, bytes), dest->GetPitch(), s, sp, w, h, bytes, key,
                             0xFFFFFFu);
   }

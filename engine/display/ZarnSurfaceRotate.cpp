@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "display/ZarnSurface.h"
+#include "platform/pixels/copy.h"
+#include "platform/pixels/key.h"
 #include "platform/pixels/rotate.h"
 
 namespace {
@@ -194,13 +197,26 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
   uint8_t* destBits = static_cast<uint8_t*>(dest->GetSurfacePointer());
   const uint8_t* sourceBits = static_cast<const uint8_t*>(GetSurfacePointer());
   if (bytes) {
-    const uint32_t key = colorKey & (bytes >= 3 ? 0xFFFFFFu : (1u << (8 * bytes)) - 1);
+    // A key no pixel meets leaves nothing out.
+    const bool keyedRows = keyed && zarn::pixels::KeyMet(bytes, colorKey);
     const long destPitch = dest->GetPitch();
-    const zarn::pixels::RotatedRowFn draw = zarn::pixels::RotatedRowFor(bytes, keyed != 0);
+    const zarn::pixels::RotatedRowFn draw = zarn::pixels::RotatedRowFor(bytes, keyedRows);
     zarn::pixels::RotatedRow r;
     r.src = sourceBits + int64_t(srcRect->top) * GetPitch() + int64_t(srcRect->left) * bytes;
     r.srcPitch = GetPitch();
     r.srcEnd = sourceBits + int64_t(GetPitch()) * height;
+    std::vector<uint8_t> copy;
+    if (dest == this) {
+      // Turned onto its own surface: read from a copy of the rectangle as it was, since the
+      // rows drawn may cover pixels still to be read. A few bytes beyond it keep the vector
+      // forms, which read whole words, in use up to its last pixel.
+      const size_t row = static_cast<size_t>(w) * bytes;
+      copy.resize(row * static_cast<size_t>(h) + 4);
+      zarn::pixels::CopyRows(copy.data(), static_cast<ptrdiff_t>(row), r.src, r.srcPitch, row, h);
+      r.src = copy.data();
+      r.srcPitch = static_cast<ptrdiff_t>(row);
+      r.srcEnd = copy.data() + copy.size();
+    }
     r.uMax = w - 1;
     r.vMax = h - 1;
     for (int y = first; y <= last; ++y) {
@@ -226,7 +242,7 @@ int ZarnSurface::RotateScaleCore(ZarnSurface* dest, int x1, int y1, int x2, int 
       }
       r.count = lastX - xl + 1;
       r.dst = destBits + int64_t(y) * destPitch + xl * bytes;
-      draw(r, key);
+      draw(r, colorKey);
     }
   }
   UnlockBoth(this, dest);

@@ -1,9 +1,12 @@
 #include "map/ZarnMap.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "display/ZarnScreen.h"
 #include "display/ZarnSurface.h"
+#include "platform/win32.h"
 #include "sprite/Saturate.h"
 #include "sprite/ZarnTile.h"
 
@@ -47,10 +51,9 @@ int64_t BytesLeft(FILE* file) {
   return static_cast<int64_t>(end) - here;
 }
 
-// A new file in path's folder under a name no other file has (the temporary of a save), or
-// null with the reason in *why.
-FILE* CreateBeside(const char* path, std::string* name, int* why) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+// A new, empty file in `folder` under a name no other file has (the temporary of a save): its
+// name, or empty with the reason in *why.
+std::string CreateBeside(const std::filesystem::path& folder, int* why) {
   std::random_device seed;
   std::mt19937 pick(seed());
   for (int attempt = 0; attempt < 64; ++attempt) {
@@ -60,13 +63,111 @@ FILE* CreateBeside(const char* path, std::string* name, int* why) {
     errno = 0;
     // "x": created here, never an existing file opened.
     if (FILE* file = std::fopen(candidate.c_str(), "wbx")) {
-      *name = candidate;
-      return file;
+      std::fclose(file);
+      return candidate;
     }
     *why = errno;
-    if (errno != EEXIST) return nullptr;
+    if (errno != EEXIST) return std::string();
   }
-  return nullptr;
+  return std::string();
+}
+
+// The bytes of a file to be written.
+struct Span {
+  const unsigned char* data;
+  size_t size;
+};
+
+// Moves the handle to `at` from the file's start.
+bool SeekTo(HANDLE file, uint64_t at) {
+  LONG high = static_cast<LONG>(at >> 32);
+  const DWORD low = SetFilePointer(file, static_cast<LONG>(at & 0xFFFFFFFFu), &high, FILE_BEGIN);
+  return (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 | low) == at;
+}
+
+// Bounded pieces, so that every call's count fits a DWORD.
+constexpr size_t kPiece = size_t(1) << 16;
+
+// All `size` bytes at `data` through `move` (ReadFile or WriteFile) at the handle's position;
+// false when a call fails or moves fewer bytes than asked: the file ends, or the disk is full.
+template <class Byte, class Move>
+bool MoveAll(HANDLE file, Byte* data, uintmax_t size, Move move) {
+  while (size > 0) {
+    const DWORD n = static_cast<DWORD>(size < kPiece ? size : kPiece);
+    DWORD moved = 0;
+    if (!move(file, data, n, &moved, nullptr) || moved != n) return false;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool WriteAll(HANDLE file, const unsigned char* data, uintmax_t size) {
+  return MoveAll(file, data, size, WriteFile);
+}
+
+// `size` bytes from the handle's position into *out; false when the file holds fewer or no
+// memory holds them.
+bool ReadInto(HANDLE file, uintmax_t size, std::vector<unsigned char>* out) {
+  try {
+    out->resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return MoveAll(file, out->data(), size, ReadFile);
+}
+
+// `bytes` as the whole of the existing file `path`, through the platform's files.
+bool WriteFileAt(const std::string& path, Span bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteAll(file, bytes.data, bytes.size);
+  CloseHandle(file);
+  return written;
+}
+
+enum class InPlace { kWritten, kUnchanged, kDamaged };
+
+// Writes `bytes` over the contents of the existing file `path`, so that every name it has shows
+// them, and gives it back its old contents when a write fails. Only growing the file takes room
+// on the disk, so the part past its old end is written first: a full disk refuses that, and
+// cutting the file back undoes it. Overwriting what it held needs no room; should a write fail
+// there anyway, the old bytes, read beforehand, are written back.
+InPlace Overwrite(const std::string& path, Span bytes) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const uintmax_t oldSize = fs::file_size(path, error);
+  if (error) return InPlace::kUnchanged;
+  const uintmax_t newSize = bytes.size;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return InPlace::kUnchanged;
+  // What the new bytes will cover; at most the size of the map itself.
+  std::vector<unsigned char> old;
+  if (!ReadInto(file, oldSize < newSize ? oldSize : newSize, &old)) {
+    CloseHandle(file);
+    return InPlace::kUnchanged;
+  }
+  bool ok = true;
+  if (newSize > oldSize)
+    ok = SeekTo(file, oldSize) && WriteAll(file, bytes.data + oldSize, newSize - oldSize);
+  const bool grown = ok;
+  if (ok) ok = SeekTo(file, 0) && WriteAll(file, bytes.data, old.size());
+  if (ok && newSize < oldSize) {
+    fs::resize_file(path, newSize, error);
+    ok = !error;
+  }
+  if (ok) {
+    CloseHandle(file);
+    return InPlace::kWritten;
+  }
+  // Back as it was: its old bytes where the new ones may have gone, and its old length.
+  bool back = !grown || (SeekTo(file, 0) && WriteAll(file, old.data(), old.size()));
+  CloseHandle(file);
+  fs::resize_file(path, oldSize, error);
+  back = back && !error;
+  return back ? InPlace::kUnchanged : InPlace::kDamaged;
 }
 
 }  // namespace
@@ -226,46 +327,82 @@ int ZarnMap::Save(const char* path) {
   if (!path) return 0;
   namespace fs = std::filesystem;
   std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
-  const bool exists = fs::exists(status);
+  // A link is followed: its target is the file saved.
+  fs::path real = path;
+  const fs::file_status own = fs::symlink_status(real, error);
+  const bool exists = fs::exists(own);
+  if (fs::is_symlink(own)) {
+    fs::path target = fs::canonical(real, error);
+    if (!error) real = target;
+  }
+  const fs::file_status status = fs::symlink_status(real, error);
   const bool regular = exists && fs::is_regular_file(status);
   // A file this process may not write is not replaced either, as writing it would fail. Opened
   // to append, it is not changed.
   if (regular) {
-    FILE* probe = std::fopen(path, "ab");
+    FILE* probe = std::fopen(real.c_str(), "ab");
     if (!probe) return 0;
     std::fclose(probe);
   }
-  // A regular file is replaced only once its successor, with its permission bits, is complete,
-  // so a failed save keeps the old map. Anything else (a link, a device, a pipe) is written
-  // directly, and so is a file with other names, and one whose folder takes no new file or
-  // whose name leaves no room for one beside it: there the save does what writing in place
-  // would.
-  std::string temp;
-  FILE* file = nullptr;
-  if (!exists || (regular && fs::hard_link_count(path, error) == 1)) {
-    int why = 0;
-    file = CreateBeside(path, &temp, &why);
-    if (!file && why != EACCES && why != EPERM && why != ENAMETOOLONG && why != EROFS) return 0;
-    if (file && regular) {
-      fs::permissions(temp, status.permissions(), error);
-      if (error) {  // a successor without them would change the file: written in place
-        std::fclose(file);
-        std::remove(temp.c_str());
-        file = nullptr;
-      }
-    }
+
+  // The new file, whole, before any file is touched: a map that cannot be written changes
+  // nothing on the disk.
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&data, &size);
+  if (!memory) return 0;
+  int result = WriteTo(memory);
+  if (result && tiles) result = tiles->SaveAnims(memory);
+  if (std::fclose(memory) != 0) result = 0;
+  const std::unique_ptr<char, void (*)(void*)> held(data, std::free);
+  if (!result) return 0;
+  const Span bytes{reinterpret_cast<const unsigned char*>(data), size};
+
+  // Anything but a regular file (a device, a pipe, a link to nothing) takes the bytes as a
+  // stream.
+  if (exists && !regular) {
+    FILE* out = std::fopen(path, "wb");
+    if (!out) return 0;
+    const bool written = std::fwrite(bytes.data, 1, bytes.size, out) == bytes.size;
+    return std::fclose(out) == 0 && written ? 1 : 0;
   }
-  const bool direct = !file;
-  if (direct) file = std::fopen(path, "wb");
-  if (!file) return 0;
-  int result = WriteTo(file);
-  if (result && tiles) result = tiles->SaveAnims(file);
-  if (std::fclose(file) != 0) result = 0;
-  if (direct) return result;
-  if (result && std::rename(temp.c_str(), path) != 0) result = 0;
-  if (!result) std::remove(temp.c_str());
-  return result;
+
+  // A successor is written beside the file first, so that a full disk fails the save before
+  // the file is touched. A file with a single name is then replaced by it, with its permission
+  // bits; a file with other names is written over in place, so that every name shows the new
+  // map. Where the folder takes no new file (or its name leaves no room for one beside it),
+  // the file is written in place without it.
+  const bool single = !exists || fs::hard_link_count(real, error) == 1;
+  int why = 0;
+  std::string temp = CreateBeside(real.parent_path(), &why);
+  if (temp.empty() && why != EACCES && why != EPERM && why != ENAMETOOLONG && why != EROFS)
+    return 0;
+  bool replace = single && !temp.empty();
+  if (replace && exists) {
+    fs::permissions(temp, status.permissions(), error);
+    replace = !error;  // a successor without them would change the file: written in place
+  }
+  if (!temp.empty() && !WriteFileAt(temp, bytes)) {
+    std::remove(temp.c_str());
+    return 0;
+  }
+  if (replace) {
+    if (std::rename(temp.c_str(), real.c_str()) == 0) return 1;
+    std::remove(temp.c_str());
+    return 0;
+  }
+  if (!exists) return 0;  // nothing to write over, and nowhere to write a new file
+  const InPlace done = Overwrite(real.string(), bytes);
+  if (done == InPlace::kDamaged) {
+    // The old map could not be given back: the new one stays beside it, complete, if it could
+    // be written there.
+    std::string line = "map save: \"" + real.string() + "\" is damaged";
+    if (!temp.empty()) line += "; the map is in \"" + temp + "\"";
+    OutputDebugStringA((line + "\n").c_str());
+    return 0;
+  }
+  if (!temp.empty()) std::remove(temp.c_str());
+  return done == InPlace::kWritten ? 1 : 0;
 }
 
 int ZarnMap::WriteTo(FILE* file) {

@@ -4,6 +4,7 @@
 
 #include "display/ZarnSurface.h"
 #include "map/ZarnMap.h"
+#include "platform/pixels/key.h"
 #include "sprite/ZarnTile.h"
 
 ZarnSprite::ZarnSprite()
@@ -167,6 +168,9 @@ int ZarnSprite::HitsSpritePixel(ZarnSprite* other) {
   const int64_t bottom = bottomA < bottomB ? bottomA : bottomB;
   if (left >= right || top >= bottom) return 0;
   const uint32_t keyA = sheetA->GetColorKey(), keyB = sheetB->GetColorKey();
+  SurfacePixelFormat formatA, formatB;
+  const int bytesA = PixelBytesOf(sheetA->GetPixelFormat(&formatA)->type);
+  const int bytesB = PixelBytesOf(sheetB->GetPixelFormat(&formatB)->type);
   if (sheetA->Lock() < 0) return 0;
   if (sheetB->Lock() < 0) {
     sheetA->Unlock();
@@ -178,8 +182,10 @@ int ZarnSprite::HitsSpritePixel(ZarnSprite* other) {
               pby = static_cast<int>(srcB.top + py - by);
     for (int64_t px = left; px < right; ++px) {
       const int pax = static_cast<int>(srcA.left + px - ax);
-      if (sheetA->GetPixel(pax, pay) == keyA) continue;
-      if (sheetB->GetPixel(static_cast<int>(srcB.left + px - bx), pby) != keyB) {
+      // The keyed blits' rule: a 32-bit pixel's fourth byte takes no part.
+      if (zarn::pixels::IsKey(sheetA->GetPixel(pax, pay), bytesA, keyA)) continue;
+      if (!zarn::pixels::IsKey(sheetB->GetPixel(static_cast<int>(srcB.left + px - bx), pby), bytesB,
+                               keyB)) {
         hit = 1;
         break;
       }

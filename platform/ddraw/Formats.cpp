@@ -6,18 +6,6 @@ namespace zarn::ddraw {
 
 int BitCountOf(Layout layout) { return BytesOf(layout) * 8; }
 
-uint32_t ValueMask(Layout layout) {
-  switch (layout) {
-    case Layout::Indexed8: return 0xFFu;
-    case Layout::Rgb555:
-    case Layout::Rgb565: return 0xFFFFu;
-    // 32-bit pixels are compared on their colour bits only, as the engine's software paths do.
-    case Layout::Rgb888:
-    case Layout::Xrgb8888: return 0xFFFFFFu;
-  }
-  return 0xFFu;
-}
-
 void Describe(Layout layout, DDPIXELFORMAT* out) {
   std::memset(out, 0, sizeof *out);
   out->dwSize = sizeof *out;

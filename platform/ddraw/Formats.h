@@ -23,8 +23,6 @@ inline int BytesOf(Layout layout) {
 }
 // 8, 16, 24 or 32, as dwRGBBitCount reports it (5-5-5 counts 16).
 int BitCountOf(Layout layout);
-// The bits of a pixel value that take part in keys and fills.
-uint32_t ValueMask(Layout layout);
 void Describe(Layout layout, DDPIXELFORMAT* out);
 // The layout a description names; false for anything we do not have.
 bool LayoutOf(const DDPIXELFORMAT& format, Layout* out);

@@ -12,6 +12,7 @@
 #include "ddraw/Palette.h"
 #include "gdi/pixel_buffer.h"
 #include "host/host.h"
+#include "platform/pixels/key.h"
 #include "platform/testing.h"
 #include "win32/internal.h"
 
@@ -471,11 +472,15 @@ HRESULT Surface::GetColorKey(DWORD flags, DDCOLORKEY* key) {
 }
 
 KeyRange Surface::SourceKey() const {
+  // The engine's rule: the pixel's key bits in the range as given, so key bits beyond them
+  // (a key wider than the pixel, a 32-bit key with a fourth byte) match no pixel.
+  const pixels::Key range = pixels::KeyRangeOf(BytesOf(layout_), sourceKey_.dwColorSpaceLowValue,
+                                               sourceKey_.dwColorSpaceHighValue);
   KeyRange k;
-  k.on = hasSourceKey_;
-  k.mask = ValueMask(layout_);
-  k.low = sourceKey_.dwColorSpaceLowValue & k.mask;
-  k.high = sourceKey_.dwColorSpaceHighValue & k.mask;
+  k.on = hasSourceKey_ && range.low <= range.high;
+  k.mask = range.mask;
+  k.low = range.low;
+  k.high = range.high;
   return k;
 }
 
@@ -682,6 +687,9 @@ void Surface::Show(bool paced) {
     f.regionH = area.bottom - area.top;
   }
   host::Get().Present(f, paced);
+  // Shown while a lock or a device context still writes into it: the host heard of that
+  // change before this frame, so it is told again, and keeps the frame as it is now.
+  if (Busy()) Changing();
 }
 
 }  // namespace zarn::ddraw

@@ -6,6 +6,7 @@
 
 #include "blend_forms.h"
 #include "platform/pixels/cpu.h"
+#include "platform/pixels/key.h"
 
 #if defined(__SSE2__)
 #include "blend_rows.h"
@@ -52,7 +53,7 @@ void Rows16(const MixJob& j) {
     for (int x = 0; x < j.w; ++x) {
       uint16_t sv = 0, dv;
       if (ReadsSource(R, Keyed)) std::memcpy(&sv, s + 2 * x, 2);
-      if (Keyed && sv == j.key) continue;
+      if (Keyed && IsKey(sv, 2, j.key)) continue;
       std::memcpy(&dv, d + 2 * x, 2);
       const uint32_t a = R == Mix::kMasked ? m[x] : j.weight;
       const uint16_t out = static_cast<uint16_t>(Pixel16<Type, R>(sv, dv, a));
@@ -73,7 +74,7 @@ void Rows8(const MixJob& j) {
       if (Keyed) {
         const uint32_t sv = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                             (static_cast<uint32_t>(p[2]) << 16);
-        if (sv == j.key) continue;
+        if (IsKey(sv, B, j.key)) continue;
       }
       const uint32_t a = R == Mix::kMasked ? m[x] : j.weight;
       for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(Channel<R>(p ? p[c] : 0, d[c], a));
@@ -93,7 +94,7 @@ void RowsOfType(const MixJob& j) {
 
 template <Mix R>
 void RowsOfKey(const MixJob& j) {
-  if (j.keyed || R == Mix::kMasked)
+  if (j.keyed)
     RowsOfType<R, true>(j);
   else
     RowsOfType<R, false>(j);

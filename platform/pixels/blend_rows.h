@@ -184,8 +184,9 @@ void RowsOfType(const MixJob& j) {
     case 15: Rows16<N, 15, R, Keyed>(j); break;
     case 16: Rows16<N, 16, R, Keyed>(j); break;
     case 24:
-      // Keyed 24-bit pixels are tested three bytes at a time, which the steps do not split.
-      if (Keyed)
+      // Keyed 24-bit pixels are tested three bytes at a time, and a mask byte weighs three
+      // bytes, which the steps do not split.
+      if (Keyed || R == Mix::kMasked)
         scalar::MixRows(j);
       else
         Rows24<N, R>(j);
@@ -196,7 +197,7 @@ void RowsOfType(const MixJob& j) {
 
 template <int N, Mix R>
 void RowsOfKey(const MixJob& j) {
-  if (j.keyed || R == Mix::kMasked)
+  if (j.keyed)
     RowsOfType<N, R, true>(j);
   else
     RowsOfType<N, R, false>(j);

@@ -225,7 +225,15 @@ void MoveRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
 void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int w,
                int h, int bytes, const Key& key, uint32_t written) {
   if (w <= 0 || h <= 0 || bytes < 1 || bytes > 4) return;
-  const KeyedJob job{dst, dstPitch, src, srcPitch, w, h, bytes, key, written};
+  KeyedJob job{dst, dstPitch, src, srcPitch, w, h, bytes, key, written};
+  if (key.low > key.high) {
+    // No key: every pixel is copied, 32-bit ones still cut to `written`.
+    if (bytes < 4 || written == 0xFFFFFFFFu) {
+      CopyRows(dst, dstPitch, src, srcPitch, static_cast<size_t>(w) * bytes, h);
+      return;
+    }
+    job.key = Key{0, 1, 1};  // no value and-ed with 0 lies in [1, 1]
+  }
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
     case Form::kAvx512:

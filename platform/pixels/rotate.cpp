@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/pixels/cpu.h"
+#include "platform/pixels/key.h"
 #include "rotate_forms.h"
 
 namespace zarn::pixels {
@@ -25,7 +26,7 @@ void Draw(const RotatedRow& r, uint32_t key) {
     if (B == 4) {
       uint32_t value, under;
       std::memcpy(&value, s, 4);
-      if (Keyed && (value & 0xFFFFFFu) == key) continue;
+      if (Keyed && IsKey(value, B, key)) continue;
       std::memcpy(&under, d, 4);
       value = (value & 0xFFFFFFu) | (under & 0xFF000000u);
       std::memcpy(d, &value, 4);
@@ -33,7 +34,7 @@ void Draw(const RotatedRow& r, uint32_t key) {
       if (Keyed) {
         uint32_t value = 0;
         std::memcpy(&value, s, B);
-        if (value == key) continue;
+        if (IsKey(value, B, key)) continue;
       }
       std::memcpy(d, s, B);
     }

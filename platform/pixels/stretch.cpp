@@ -57,8 +57,10 @@ void Stretch(const StretchJob& job) {
 
 }  // namespace scalar
 
-void Stretch(const StretchJob& job) {
-  if (job.w <= 0 || job.h <= 0 || job.bytes < 1 || job.bytes > 4) return;
+void Stretch(const StretchJob& asked) {
+  if (asked.w <= 0 || asked.h <= 0 || asked.bytes < 1 || asked.bytes > 4) return;
+  StretchJob job = asked;
+  if (job.key && job.key->low > job.key->high) job.key = nullptr;  // an empty key leaves out none
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
     case Form::kAvx512:

@@ -85,7 +85,7 @@ uint32_t PixelRule(int type, Rule rule, uint32_t s, uint32_t d, int w) {
 }
 
 bool IsKey(int type, uint32_t pixel, uint32_t key) {
-  return type >= 24 ? (pixel & 0xFFFFFF) == (key & 0xFFFFFF) : pixel == key;
+  return type >= 24 ? (pixel & 0xFFFFFF) == key : pixel == key;
 }
 
 // Source values that run every channel through all its values across x, and destination
@@ -130,11 +130,13 @@ TEST_P(BlitPerFormat, MixingFollowsTheChannelRules) {
       source.pixels.push_back(Sweep(type, x, y & 3) ^ (y & 1 ? spare : 0));
       background.pixels.push_back(Sweep(type, y, x & 3) ^ (x & 1 ? spare : 0));
     }
-  // Key pixels scattered so that keyed and plain neighbours share words.
-  const uint32_t key = source.at(9, 0);
+  // Key pixels scattered so that keyed and plain neighbours share words; on 32 bits they keep
+  // their fourth byte, which the key, as SetColorKey() takes it from a picture, has not.
+  const uint32_t keyPixel = source.at(9, 0);
+  const uint32_t key = keyPixel & (type == 32 ? 0xFFFFFFu : 0xFFFFFFFFu);
   std::mt19937 random(5);
   for (uint32_t& v : source.pixels)
-    if (random() % 4 == 0) v = key;
+    if (random() % 4 == 0) v = keyPixel;
   std::vector<uint8_t> mask(64 * 64);
   for (size_t i = 0; i < mask.size(); ++i)
     mask[i] = static_cast<uint8_t>(i % 7 == 0 ? 255 : i % 11 == 0 ? 0 : random() & 0xFF);

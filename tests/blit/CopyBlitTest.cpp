@@ -6,6 +6,7 @@
 
 #include "BlitFixture.h"
 #include "BmpFile.h"
+#include "KeyCases.h"
 #include "TempDir.h"
 
 namespace blit_test {
@@ -181,21 +182,21 @@ TEST_P(BlitPerFormat, KeyedCopiesLeaveOutKeyPixels) {
   }
 }
 
-// Every keyed path keys a source whose key was never set on 0, the key it starts with: it
-// draws what it draws once the key 0 is set, and with that key black pixels stay out.
-TEST_P(BlitPerFormat, AKeyNeverSetIsZeroOnEveryKeyedPath) {
-  using Blit = std::function<int(ZarnSurface*, ZarnSurface*)>;
-  struct Path {
-    const char* name;
-    Blit blit;
-    bool refuseMirror = false;
-    bool mixes = false;  // leaves 8-bit destinations alone
-  };
+// Every keyed draw of a 6 x 5 source at about (1, 1) of a larger destination: the display's
+// and the software ones, and the mixing ones, which leave 8-bit destinations alone.
+struct KeyedPath {
+  const char* name;
+  std::function<int(ZarnSurface*, ZarnSurface*)> blit;
+  bool refuseMirror = false;
+  bool mixes = false;
+  bool masked = false;  // drawn with an alpha mask
+};
+const std::vector<KeyedPath>& KeyedPaths() {
   auto rotated = [](ZarnSurface* s, ZarnSurface* d) {
     RECT r{0, 0, 6, 5};
     return s->BlitKeyedRotated(d, 5, 4, &r, 0.3, 1.0);
   };
-  const Path paths[] = {
+  static const std::vector<KeyedPath> paths = {
       {"BlitKeyed", [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyed(d, 1, 1, nullptr); }},
       {"BlitKeyedSoft",
        [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedSoft(d, 1, 1, nullptr); }},
@@ -228,16 +229,33 @@ TEST_P(BlitPerFormat, AKeyNeverSetIsZeroOnEveryKeyedPath) {
       {"BlitKeyedShadeHalf",
        [](ZarnSurface* s, ZarnSurface* d) { return s->BlitKeyedShadeHalf(d, 1, 1, nullptr); },
        false, true},
+      {"BlitMasked", [](ZarnSurface* s, ZarnSurface* d) { return s->BlitMasked(d, 1, 1, nullptr); },
+       false, true, true},
   };
+  return paths;
+}
+
+// An alpha mask of 200 over every pixel of `s`.
+void GiveMask(ZarnSurface* s) {
+  const size_t n = static_cast<size_t>(s->GetWidth()) * s->GetHeight();
+  uint8_t* mask = new uint8_t[n];
+  std::fill(mask, mask + n, uint8_t{200});
+  s->SetAlphaMask(mask);
+}
+
+// Every keyed path keys a source whose key was never set on 0, the key it starts with: it
+// draws what it draws once the key 0 is set, and with that key black pixels stay out.
+TEST_P(BlitPerFormat, AKeyNeverSetIsZeroOnEveryKeyedPath) {
   // Black pixels in every row and column, all 32 bits 0.
   Picture p = ColourOnly(Pattern(6, 5, 71));
   for (int i = 0; i < 6 * 5; i += 4) p.pixels[static_cast<size_t>(i)] = 0;
   const Picture background = Pattern(10, 8, 72);
-  for (const Path& path : paths) {
+  for (const KeyedPath& path : KeyedPaths()) {
     SCOPED_TRACE(path.name);
     zarn::testing::RefuseMirrorBlits(path.refuseMirror);
     auto draw = [&](const uint32_t* key, int* result) {
       ZarnSurface* source = Make(p);
+      if (path.masked) GiveMask(source);
       if (key) {
         EXPECT_EQ(source->SetColorKey(*key), DD_OK);
       }
@@ -254,6 +272,39 @@ TEST_P(BlitPerFormat, AKeyNeverSetIsZeroOnEveryKeyedPath) {
     // The key takes effect: with a key no pixel has, more is drawn.
     if (!(path.mixes && format().type == 8)) {
       EXPECT_NE(got, draw(&none, &noPixel));
+    }
+  }
+  zarn::testing::RefuseMirrorBlits(false);
+}
+
+// One key rule on every keyed path: a source of one pixel value is left out wholly or drawn,
+// as the rule says, for keys set and taken from the picture, pixels with and without a fourth
+// byte, and keys wider than what a pixel compares.
+TEST_P(BlitPerFormat, EveryKeyedPathFollowsTheOneKeyRule) {
+  const Picture background = Pattern(10, 8, 73);
+  for (const test_support::KeyCase& c : test_support::KeyCasesFor(bytes())) {
+    Picture p;
+    p.width = 6;
+    p.height = 5;
+    p.pixels.assign(6 * 5, c.pixel);
+    for (const KeyedPath& path : KeyedPaths()) {
+      if (path.mixes && format().type == 8) continue;
+      SCOPED_TRACE(testing::Message() << c.name << ", " << path.name);
+      zarn::testing::RefuseMirrorBlits(path.refuseMirror);
+      ZarnSurface* source = Make(p);
+      if (path.masked) GiveMask(source);
+      if (c.fromPicture) {
+        ASSERT_EQ(source->SetColorKey(), 0);
+      } else {
+        ASSERT_EQ(source->SetColorKey(c.key), DD_OK);
+      }
+      ZarnSurface* dest = Make(background);
+      EXPECT_GE(path.blit(source, dest), 0);
+      if (c.transparent) {
+        EXPECT_EQ(Read(dest), background);
+      } else {
+        EXPECT_NE(Read(dest), background);
+      }
     }
   }
   zarn::testing::RefuseMirrorBlits(false);
@@ -466,9 +517,9 @@ TEST_F(BlitTest, MirrorOfAWideSourceAtTheScreenEdges) {
   zarn::testing::RefuseMirrorBlits(false);
 }
 
-// The software mirror compares the whole 32-bit value with the key; the display, like every
-// other keyed path, only the low 24 bits.
-TEST_F(BlitTest, SoftwareMirrorKeysOnAllThirtyTwoBits) {
+// The software mirror leaves out what the display's mirror leaves out: 32-bit pixels are keys
+// on their low 24 bits, whatever their fourth byte.
+TEST_F(BlitTest, SoftwareMirrorKeysAsTheDisplaysDoes) {
   Open(kFormats[4]);
   Picture p;
   p.width = 3;
@@ -483,7 +534,7 @@ TEST_F(BlitTest, SoftwareMirrorKeysOnAllThirtyTwoBits) {
   EXPECT_EQ(source->BlitKeyedMirrorH(software, 0, 0, nullptr), 0);
   zarn::testing::RefuseMirrorBlits(false);
   EXPECT_EQ(Read(display).pixels, (std::vector<uint32_t>{0x00123456, 0x01010101, 0x01010101}));
-  EXPECT_EQ(Read(software).pixels, (std::vector<uint32_t>{0x00123456, 0xABFF00FF, 0x01010101}));
+  EXPECT_EQ(Read(software).pixels, Read(display).pixels);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -654,8 +705,10 @@ TEST_P(BlitPerFormat, StretchedCopies) {
 
 TEST_P(BlitPerFormat, KeyedScaledAndStretchedCopiesLeaveOutKeyPixels) {
   Picture p = Pattern(4, 4, 8);
-  const uint32_t key = p.at(0, 0);
-  p.at(2, 1) = key;
+  // The key as SetColorKey() takes it from the picture: 32-bit pixels without the fourth byte.
+  const uint32_t colour = format().type == 32 ? 0xFFFFFFu : 0xFFFFFFFFu;
+  const uint32_t key = p.at(0, 0) & colour;
+  p.at(2, 1) = p.at(0, 0);
   const uint32_t background = Pattern(1, 1, 99, key).at(0, 0);
   ZarnSurface* source = Make(p);
   ASSERT_EQ(source->SetColorKey(key), DD_OK);
@@ -669,7 +722,7 @@ TEST_P(BlitPerFormat, KeyedScaledAndStretchedCopiesLeaveOutKeyPixels) {
     for (int x = 0; x < 16; ++x) {
       bool inside = x >= 4 && x < 12 && y >= 4 && y < 12;
       uint32_t v = inside ? p.at((x - 4) / 2, (y - 4) / 2) : key;
-      ASSERT_EQ(a.at(x, y), v == key ? background : v) << x << "," << y;
+      ASSERT_EQ(a.at(x, y), (v & colour) == key ? background : v) << x << "," << y;
     }
 }
 

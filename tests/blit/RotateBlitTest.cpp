@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlitFixture.h"
+#include "platform/pixels/cpu.h"
 
 namespace blit_test {
 namespace {
@@ -213,6 +214,57 @@ TEST_F(BlitRotated, NeverReadsOrWritesOutside) {
     }
     TearDown();
   }
+}
+
+// A rectangle turned onto its own surface is read as it was before the blit, as from a copy,
+// whichever form of the row kernels runs: a form that reads a few pixels ahead of its writes
+// must not see its own output, nor the scalar form the pixels it wrote a step before.
+TEST_F(BlitRotated, OntoItsOwnSurfaceReadsThePictureAsItWas) {
+  struct Case {
+    const char* name;
+    RECT from;
+    int cx, cy;
+    double angle, scale;
+  } const cases[] = {
+      {"turned onto the picture's middle", {0, 0, 32, 32}, 20, 16, 0.5, 1.0},
+      {"unturned, one column right", {0, 0, 32, 32}, 17, 16, 0.0, 1.0},
+      {"unturned, one row down and left", {8, 8, 40, 40}, 23, 25, 0.0, 1.0},
+      {"a quarter turn in place", {16, 16, 48, 48}, 32, 32, kPi / 2, 1.0},
+      {"enlarged over itself", {16, 16, 40, 40}, 28, 28, -0.3, 2.0},
+      {"made smaller inside itself", {0, 0, 64, 64}, 30, 34, 2.5, 0.6},
+  };
+  const zarn::pixels::Form before = zarn::pixels::ActiveForm();
+  for (const Format& f : kFormats) {
+    Open(f);
+    const Picture picture = Pattern(64, 64, 30);
+    const uint32_t key = picture.at(3, 3);
+    for (const Case& c : cases)
+      for (bool keyed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << f.name << " " << c.name << (keyed ? " keyed" : ""));
+        auto turn = [&](ZarnSurface* from, ZarnSurface* onto) {
+          RECT r = c.from;
+          ASSERT_EQ(from->SetColorKey(key), DD_OK);
+          EXPECT_EQ(keyed ? from->BlitKeyedRotated(onto, c.cx, c.cy, &r, c.angle, c.scale)
+                          : from->BlitOpaqueRotated(onto, c.cx, c.cy, &r, c.angle, c.scale),
+                    1);
+        };
+        // From a second surface with the same picture.
+        zarn::pixels::UseForm(zarn::pixels::Form::kScalar);
+        ZarnSurface* want = Make(picture);
+        turn(Make(picture), want);
+        const Picture wanted = Read(want);
+        ASSERT_NE(wanted, picture);
+        for (zarn::pixels::Form form : zarn::pixels::SupportedForms()) {
+          SCOPED_TRACE(zarn::pixels::FormName(form));
+          zarn::pixels::UseForm(form);
+          ZarnSurface* self = Make(picture);
+          turn(self, self);
+          EXPECT_EQ(Read(self), wanted);
+        }
+      }
+    TearDown();
+  }
+  zarn::pixels::UseForm(before);
 }
 
 TEST_F(BlitRotated, NothingDrawnWithoutAreaOrFarAway) {

@@ -223,12 +223,18 @@ TEST_F(BltTest, SourceKeysLeaveOutTheirRangeInEveryFormat) {
       {565, {0xF81F, 0xF81F}, {0xF81F, 0xF81E, 0x001F}, {true, false, false}},
       {565, {0x0020, 0x0010}, {0x0020, 0x0010, 0x0018}, {false, false, false}},  // empty range
       {24, {0x00FF00, 0x00FF00}, {0x00FF00, 0x00FF01, 0x01FF00}, {true, false, false}},
-      // 32 bits: only the low 24 bits of pixels and key take part.
+      // 32 bits: only the low 24 bits of pixels take part.
       {32,
        {0x0000FF00, 0x0000FF00},
        {0xFF00FF00, 0x0000FF00, 0x0000FF01, 0x12000001},
        {true, true, false, false}},
-      {32, {0xAA00FF00, 0xAA00FF00}, {0x0000FF00, 0x7700FF00}, {true, true}},
+      // Pixels are compared with the whole key: bits a pixel's key bits do not have (above
+      // its size, a fourth byte) match no pixel, and cut a range to the values pixels have.
+      {8, {0x105, 0x105}, {0x05, 0x06}, {false, false}},
+      {565, {0x11234, 0x11234}, {0x1234, 0x1235}, {false, false}},
+      {565, {0xFFF0, 0x1FFFF}, {0xFFF0, 0xFFFF, 0xFFEF}, {true, true, false}},
+      {24, {0x100FF00, 0x100FF00}, {0x00FF00}, {false}},
+      {32, {0xAA00FF00, 0xAA00FF00}, {0x0000FF00, 0x7700FF00, 0xAA00FF00}, {false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " key " << std::hex << c.key.dwColorSpaceLowValue);
@@ -295,14 +301,14 @@ TEST_F(BltTest, WideKeyedCopiesMatchAPixelByPixelReference) {
         auto dst = MakeSurface(dd.get(), w + 2, 4, kind);
         ASSERT_EQ(dst->BltFast(1, 1, src.get(), nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
         Grid g = Snapshot(dst.get());
-        const uint32_t lo = k.low & compared, hi = k.high & compared;
         for (int y = 0; y < 4; ++y)
           for (int x = 0; x < w + 2; ++x) {
             uint32_t want = Poison(kind);
             if (x >= 1 && x <= w && y >= 1) {
               uint32_t v = value(x - 1, y - 1);
+              // The pixel's key bits against the range as it was given.
               uint32_t c = v & compared;
-              if (!(c >= lo && c <= hi)) want = v;
+              if (!(c >= k.low && c <= k.high)) want = v;
             }
             ASSERT_EQ(g[y][x], want) << x << "," << y;
           }

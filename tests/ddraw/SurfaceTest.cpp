@@ -430,6 +430,56 @@ TEST_F(SurfaceTest, TheLastFrameIsWhatWasPresentedWhateverThenChangesItsMemory) 
   }
 }
 
+// The front buffer is shown at a vertical-blank wait while the program still holds its memory
+// (a lock or a device context): what it writes there afterwards was never shown.
+TEST_F(SurfaceTest, AFrontShownWhileBusyKeepsTheFrameOfThatMoment) {
+  using Hold = std::function<void(Chain&, const std::function<void()>& whileHeld)>;
+  const struct {
+    const char* name;
+    Hold hold;
+  } holds[] = {
+      {"locked",
+       [](Chain& c, const std::function<void()>& whileHeld) {
+         Pixels p(c.front.get());
+         whileHeld();
+         p.set(0, 0, 0xF800);
+         p.set(5, 1, 0xF800);
+       }},
+      {"holding a device context",
+       [](Chain& c, const std::function<void()>& whileHeld) {
+         HDC dc = nullptr;
+         ASSERT_EQ(c.front->GetDC(&dc), DD_OK);
+         whileHeld();
+         SetPixel(dc, 0, 0, RGB(255, 0, 0));
+         SetPixel(dc, 5, 1, RGB(255, 0, 0));
+         ASSERT_EQ(c.front->ReleaseDC(dc), DD_OK);
+       }},
+  };
+  for (const auto& hold : holds) {
+    SCOPED_TRACE(hold.name);
+    PoisonedMachine();
+    Chain c = OpenChain(640, 480, 16);
+    ASSERT_TRUE(c.front);
+    Pixels(c.front.get()).paint([](int, int) { return 0x001Fu; });
+    hold.hold(c, [&] {
+      ASSERT_EQ(c.dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), DD_OK);
+      EXPECT_EQ(zarn::testing::PresentedFrames(), 1);
+    });
+    int w = 0, h = 0, bits = 0;
+    long pitch = 0;
+    const std::vector<uint8_t> raw = zarn::testing::LastFrameRaw(&w, &h, &pitch, &bits);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(bits, 16);
+    const std::vector<uint32_t> rgb = zarn::testing::LastFrame(&w, &h);
+    ASSERT_EQ(rgb.size(), 640u * 480u);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 1}}) {
+      const size_t at = static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 2;
+      EXPECT_EQ(uint32_t{raw[at]} | uint32_t{raw[at + 1]} << 8, 0x001Fu) << x << "," << y;
+      EXPECT_EQ(rgb[static_cast<size_t>(y) * 640 + x], 0x0000FFu) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(SurfaceTest, WindowedPrimaryShowsTheClientArea) {
   zarn::testing::HeadlessConfig c;
   c.pixelFormat = 32;

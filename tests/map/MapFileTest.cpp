@@ -1,10 +1,12 @@
 // Map files: exact bytes, round trips with the animation block, loading into existing maps,
 // and damaged, short or lying files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -408,19 +410,24 @@ TEST_F(MapFileTest, SavesNamesAsLongAsTheFileSystemTakes) {
 
 constexpr uid_t kUser = 65534;  // an ordinary user
 
+// The result of `body` run in a child process; -1 when it cannot be run.
+int InChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // The result of `body` run as an ordinary user in a child process started inside `folder`, so
 // that no folder above it need be open to that user; -1 when it cannot be run. The tests run
 // as the super-user, who writes anywhere, need it to meet refusals.
 int AsOrdinaryUser(const std::string& folder, const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) ::_exit(99);
-    ::_exit(body());
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return InChild([&] {
+    if (::chdir(folder.c_str()) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) return 99;
+    return body();
+  });
 }
 
 int SaveOneCell(const char* path) {
@@ -467,6 +474,126 @@ TEST_F(MapFileTest, SavesKeepTheOldFilesOtherNames) {
   EXPECT_EQ(ReadBack(Path("also.map")), Ints({1, 1, 4}));
   EXPECT_EQ(StatOf(old).st_nlink, 2u);
   EXPECT_EQ(Names(Path("")), (std::set<std::string>{"also.map", "karta.map"}));
+}
+
+// The bytes of a map of cols x rows cells of `value`, with no tile set.
+Bytes MapOf(int cols, int rows, int value) {
+  Bytes b = Ints({cols, rows});
+  for (int i = 0; i < cols * rows; ++i) test_support::AppendLe32(b, static_cast<uint32_t>(value));
+  return b;
+}
+
+// A save onto a file with a second name fails partway, as on a full disk: every write of the
+// save in turn fails, or moves half its bytes. Both names still hold the old map, which loads,
+// and nothing is left beside them; once no write fails, both show the new one. Maps of several
+// write pieces, growing the file and shrinking it.
+TEST_F(MapFileTest, ASaveThatFailsPartwayKeepsTheOldMapUnderEveryName) {
+  struct Size {
+    const char* name;
+    int oldCols, newCols;
+  } const sizes[] = {{"a larger map", 150, 220}, {"a smaller map", 220, 150}};
+  for (const Size& size : sizes)
+    for (const char* site : {"WriteFile", "WriteFile.short"}) {
+      const Bytes old = MapOf(size.oldCols, 100, 7);
+      ZarnMap map(nullptr, screen());
+      ASSERT_EQ(map.Create(size.newCols, 100, 9), 1);
+      bool saved = false;
+      int failed = 0;  // saves a failing write stopped
+      for (int skip = 0; !saved && skip < 40; ++skip) {
+        SCOPED_TRACE(testing::Message() << size.name << ", " << site << " after " << skip);
+        const std::string name = Write(old), also = Path("also.map");
+        fs::remove(also);
+        ASSERT_EQ(::link(name.c_str(), also.c_str()), 0);
+        zarn::testing::ArmFault(site, 1, skip);
+        saved = map.Save(name.c_str()) == 1;
+        zarn::testing::ClearFaults();
+        failed += saved ? 0 : 1;
+        const Bytes want = saved ? MapOf(size.newCols, 100, 9) : old;
+        for (const std::string& path : {name, also}) {
+          EXPECT_EQ(ReadBack(path), want) << path;
+          ZarnMap loaded(nullptr, screen());
+          EXPECT_EQ(loaded.Load(path.c_str()), 1) << path;
+          EXPECT_EQ(loaded.GetWidth(), saved ? size.newCols : size.oldCols) << path;
+        }
+        EXPECT_EQ(StatOf(name).st_nlink, 2u);
+        EXPECT_EQ(Names(Path("")), (std::set<std::string>{"also.map", "karta.map"}));
+      }
+      EXPECT_TRUE(saved) << size.name << ", " << site;
+      // The successor's writes and those over the old file: several of them.
+      EXPECT_GE(failed, 2) << size.name << ", " << site;
+    }
+}
+
+// A disk that fills while the new map is written (files may grow to 64 KiB, the new map is
+// 88,008 bytes): the save fails before the old map is touched, which both names still hold.
+TEST_F(MapFileTest, AFullDiskLeavesTheOldMapUnderEveryName) {
+  const Bytes old = MapOf(150, 100, 7);
+  const std::string name = Write(old), also = Path("also.map");
+  ASSERT_EQ(::link(name.c_str(), also.c_str()), 0);
+  const int result = InChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    const rlimit limit{65536, 65536};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
+    ZarnMap map(nullptr, nullptr);
+    map.Create(220, 100, 9);
+    return map.Save(name.c_str());
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBack(name), old);
+  EXPECT_EQ(ReadBack(also), old);
+  EXPECT_EQ(Names(Path("")), (std::set<std::string>{"also.map", "karta.map"}));
+}
+
+// Should the old map's bytes not go back either (every write failing once the successor is
+// written), the file is damaged, and the new map stays beside it, named on the debugger
+// output.
+TEST_F(MapFileTest, ASaveThatCannotPutTheOldMapBackLeavesTheNewOneBesideIt) {
+  const std::string name = Write(MapOf(220, 100, 7));
+  ASSERT_EQ(::link(name.c_str(), Path("also.map").c_str()), 0);
+  ZarnMap map(nullptr, screen());
+  ASSERT_EQ(map.Create(150, 100, 9), 1);
+  zarn::testing::TakeDebugOutput();
+  // The successor's 60,008 bytes take one write; every write after it fails.
+  zarn::testing::ArmFault("WriteFile", 1000, 1);
+  EXPECT_EQ(map.Save(name.c_str()), 0);
+  zarn::testing::ClearFaults();
+  const std::string told = zarn::testing::TakeDebugOutput();
+  EXPECT_NE(told.find("is damaged; the map is in"), std::string::npos) << told;
+  std::set<std::string> names = Names(Path(""));
+  ASSERT_EQ(names.size(), 3u);
+  names.erase("karta.map");
+  names.erase("also.map");
+  const std::string kept = Path(names.begin()->c_str());
+  EXPECT_NE(told.find(kept), std::string::npos) << told;
+  EXPECT_EQ(ReadBack(kept), MapOf(150, 100, 9));
+}
+
+// In a folder that takes no new file, the save writes in place at once; a write that fails
+// there gives the file its old map back.
+TEST_F(MapFileTest, AFailedSaveInAFolderThatTakesNoNewFilesKeepsTheOldMap) {
+  const std::string folder = Path("locked");
+  fs::create_directory(folder);
+  for (const char* site : {"WriteFile", "WriteFile.short"}) {
+    SCOPED_TRACE(site);
+    const std::string old = dir_.Write("locked/karta.map", kCells3x2);
+    fs::permissions(old, fs::perms(0666));
+    fs::permissions(folder, fs::perms(0555));
+    auto body = [site] {
+      zarn::testing::ArmFault(site);
+      FILE* probe = std::fopen("probe", "wb");  // the folder must really refuse this user
+      return probe ? 98 : SaveOneCell("karta.map");
+    };
+    const int result = ::geteuid() == 0 ? AsOrdinaryUser(folder, body) : [&] {
+      zarn::testing::ArmFault(site);
+      const int saved = SaveOneCell(old.c_str());
+      zarn::testing::ClearFaults();
+      return saved;
+    }();
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBack(old), kCells3x2);
+    EXPECT_EQ(Names(folder), std::set<std::string>{"karta.map"});
+  }
 }
 
 TEST_F(MapFileTest, SavesReplaceNoFileTheUserMayNotWrite) {

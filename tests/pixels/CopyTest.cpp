@@ -160,6 +160,33 @@ TEST(PixelCopyForms, ScalarKeyedCopyLeavesKeyedPixelsAndClearsWhatItIsAskedTo) {
   EXPECT_EQ(dst[3], 0x00FF00FEu);
 }
 
+// An empty key (a key no pixel meets, as KeyRangeOf gives it) leaves out no pixel in any
+// form, and a 32-bit pixel is still written as asked.
+TEST(PixelCopyForms, AnEmptyKeyCopiesEveryPixel) {
+  for (Form form : SupportedForms()) {
+    FormScope scope(form);
+    for (const Format& f : kFormats)
+      for (uint32_t written : {0xFFFFFFFFu, 0xFFFFFFu})
+        for (int w : {1, 7, 40}) {
+          SCOPED_TRACE(testing::Message() << FormName(form) << " " << f.name << " width " << w
+                                          << " written " << std::hex << written);
+          Plane src(w, 2, 1, f.bytes), dst(w, 2, 1, f.bytes);
+          src.Scatter(static_cast<uint32_t>(w));
+          dst.Scatter(static_cast<uint32_t>(w + 1));
+          const Plane before = dst;
+          CopyKeyed(dst.At(0, 0), dst.pitch, src.At(0, 0), src.pitch, w, 2, f.bytes,
+                    Key{f.keyMask, 5, 4}, written);
+          for (int y = 0; y < 2; ++y)
+            for (int x = -1; x < w; ++x) {
+              const uint32_t want = x < 0          ? before.Get(x, y)
+                                    : f.bytes == 4 ? src.Get(x, y) & written
+                                                   : src.Get(x, y);
+              ASSERT_EQ(dst.Get(x, y), want) << x << "," << y;
+            }
+        }
+  }
+}
+
 TEST(PixelCopyForms, ScalarFillRepeatsThreeBytePixels) {
   FormScope scope(Form::kScalar);
   uint8_t row[10] = {};

@@ -84,5 +84,38 @@ TEST(PixelStretchForms, StretchRowsEqualTheScalarForm) {
             }
 }
 
+// An empty key (a key no pixel meets, as KeyRangeOf gives it) stretches as no key does.
+TEST(PixelStretchForms, AnEmptyKeyLeavesOutNoPixel) {
+  for (Form form : SupportedForms()) {
+    FormScope scope(form);
+    for (const Format& f : kFormats) {
+      SCOPED_TRACE(testing::Message() << FormName(form) << " " << f.name);
+      Plane src(9, 1, 0, f.bytes);
+      src.Scatter(3);
+      const int32_t columns[12] = {0, 0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8};
+      const uint8_t* rows[2] = {src.At(0, 0), src.At(0, 0)};
+      const Key empty{f.keyMask, 5, 4};
+      Plane keyed(12, 2, 0, f.bytes), plain(12, 2, 0, f.bytes);
+      keyed.Scatter(4);
+      plain.Scatter(4);
+      for (int k = 0; k < 2; ++k) {
+        Plane& d = k ? keyed : plain;
+        StretchJob job;
+        job.dst = d.At(0, 0);
+        job.dstPitch = d.pitch;
+        job.w = 12;
+        job.h = 2;
+        job.bytes = f.bytes;
+        job.columns = columns;
+        job.rows = rows;
+        job.rowBytes = static_cast<size_t>(src.pitch);
+        job.key = k ? &empty : nullptr;
+        Stretch(job);
+      }
+      EXPECT_EQ(keyed.data, plain.data);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zarn::pixels::tables

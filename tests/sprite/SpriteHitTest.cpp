@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "KeyCases.h"
 #include "SpriteFixture.h"
 #include "map/ZarnMap.h"
 #include "sprite/ZarnSprite.h"
@@ -150,6 +151,35 @@ TEST_F(HitTest, SpritesNearTheEndsOfTheIntRange) {
     EXPECT_EQ(a->HitsSprite(b), c.hit) << c.ax << "," << c.ay;
     EXPECT_EQ(a->HitsSpritePixel(b), c.hit) << c.ax << "," << c.ay;
     EXPECT_EQ(b->HitsSpritePixel(a), c.hit) << c.ax << "," << c.ay;
+  }
+}
+
+// A frame's pixels are keys by the keyed blits' rule, so what they leave out never hits: a
+// 32-bit pixel's fourth byte takes no part, and a key wider than a pixel compares is met by
+// none. Each case is a frame of one pixel value inside an opaque one, tested from both sides.
+TEST_F(HitTest, PixelsAreKeysByTheKeyedBlitsRule) {
+  for (int bits : {16, 32}) {  // the display modes a sprite test's machine has
+    Open(bits);
+    ASSERT_TRUE(screen()->BackBuffer()) << bits;
+    for (const test_support::KeyCase& c : test_support::KeyCasesFor(bytes())) {
+      SCOPED_TRACE(testing::Message() << bits << " bits: " << c.name);
+      ZarnTile* solid = Sheet();
+      ZarnTile* frame = MakeTile(8, 8, 8, 8);
+      ASSERT_GE(frame->Lock(), 0);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          test_support::StoreLe(test_support::PixelAddress(frame, x, y, bytes()), bytes(), c.pixel);
+      frame->Unlock();
+      if (c.fromPicture) {
+        ASSERT_EQ(frame->SetColorKey(), 0);
+      } else {
+        ASSERT_EQ(frame->SetColorKey(c.key), DD_OK);
+      }
+      ZarnSprite* a = At(solid, 0, 0);
+      ZarnSprite* b = At(frame, 10, 10);
+      EXPECT_EQ(a->HitsSpritePixel(b), c.transparent ? 0 : 1);
+      EXPECT_EQ(b->HitsSpritePixel(a), c.transparent ? 0 : 1);
+    }
   }
 }
 

@@ -27,9 +27,8 @@ struct MixJob {
   const uint8_t* mask;  // kMasked: the opacity byte of the first source pixel
   ptrdiff_t maskPitch;
   int w, h;
-  // Source pixels equal to the key keep the destination pixel under them as it was; the key
-  // is on the 16 bits of 15- and 16-bit pixels and the low 24 of the others. kMasked is
-  // always keyed.
+  // Keyed: source pixels that are the key (IsKey, key.h; a key some pixel meets) keep the
+  // destination pixel under them as it was.
   bool keyed;
   uint32_t key;
   uint32_t weight;  // a: at most 256

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pixels/key.h"
+
 namespace zarn::pixels {
 
 // Copies h rows of rowBytes bytes, each row `pitch` bytes after the one before. Source and
@@ -17,16 +19,9 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
 void MoveRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h);
 
-// A source key: a pixel whose value, and-ed with `mask`, lies in [low, high] is left out.
-// low <= high, both within the pixel's bits; 8- and 16-bit pixels are compared whole.
-struct Key {
-  uint32_t mask = 0xFFFFFFFFu;
-  uint32_t low = 0;
-  uint32_t high = 0;
-};
-
-// Copies w x h pixels of `bytes` bytes (1 to 4), leaving out keyed pixels. A copied 32-bit
-// pixel is written as its value and-ed with `written`; smaller pixels are written whole.
+// Copies w x h pixels of `bytes` bytes (1 to 4), leaving out keyed pixels (key.h; low and high
+// within the pixel's bits, as KeyRangeOf gives them; an empty key leaves out none). A copied
+// 32-bit pixel is written as its value and-ed with `written`; smaller pixels are written whole.
 // Source and destination must not overlap in memory.
 void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int w,
                int h, int bytes, const Key& key, uint32_t written = 0xFFFFFFFFu);

@@ -19,9 +19,10 @@ struct RotatedRow {
 };
 
 // Draws r.count pixels: for each, u and v first step on, then the source pixel at column
-// u >> 16 and row v >> 16 (held inside the rectangle) is written. Keyed: a pixel equal to
-// `key` (the byte, the 16-bit value, the low 24 bits) is left out. 32-bit pixels write their
-// low three bytes; the destination's fourth keeps its value.
+// u >> 16 and row v >> 16 (held inside the rectangle) is written. Keyed: a pixel that is
+// `key` (IsKey, key.h; a key some pixel meets) is left out. 32-bit pixels write their
+// low three bytes; the destination's fourth keeps its value. The row must not overlap the
+// source's memory: a form may read pixels ahead of those it has written.
 using RotatedRowFn = void (*)(const RotatedRow& r, uint32_t key);
 
 // The row function of the form in use, for pixels of `bytes` (1 to 4) bytes.

@@ -21,7 +21,7 @@ struct StretchJob {
   const uint8_t* const* rows;
   // Bytes readable from each row pointer; every column lies inside them.
   size_t rowBytes;
-  // Null: every pixel is copied; else keyed pixels are left out (as CopyKeyed).
+  // Null or empty: every pixel is copied; else keyed pixels are left out (as CopyKeyed).
   const Key* key;
 };
 
