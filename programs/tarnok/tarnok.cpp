@@ -204,6 +204,5 @@ void Cleanup() { ShutdownGame(); }
 // Frames run on every pass without a message, whether or not the program is active, with a
 // short sleep after each.
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  if (!InitApplication(instance, showCommand)) return 0;
-  return RunMessageLoop(LoopStyle{false, 2});
+  return RunProgram(instance, showCommand, LoopStyle{false, 2});
 }
