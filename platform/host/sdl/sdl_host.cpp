@@ -47,7 +47,9 @@ class SdlHost : public Host {
         clock_(settings.frames),
         pacer_(options.clock ? options.clock : &MachineClock()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A full-screen program that loses the focus gets out of the way, as one that had changed
+    // the display's mode would, and comes back when the player returns to it.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       videoError_ = SDL_GetError();
@@ -111,7 +113,7 @@ class SdlHost : public Host {
       flags |= SDL_WINDOW_RESIZABLE;
       WindowedSize(&w, &h);
     } else {
-      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP;
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                w, h, flags);
