@@ -147,7 +147,7 @@ TEST(SdlHost, APlainWindowIsTheLargestWholeMultipleOfTheModeThatFits) {
     int windowW, windowH;
   } cases[] = {
       {0, 0, 640, 480},      // until a mode is set, the programs' usual one
-      {640, 480, 640, 480},  // twice, 960 high, leaves no room for a frame
+      {640, 480, 640, 480},  // twice would be 960 high
       {320, 240, 960, 720},  {400, 300, 800, 600}, {800, 600, 800, 600},
       {1024, 768, 960, 720},  // larger than the room: shrunk to it, shape kept
   };

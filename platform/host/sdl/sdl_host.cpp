@@ -386,7 +386,8 @@ class SdlHost : public Host {
   void WindowedSize(int* w, int* h) {
     const int modeW = screenW_ > 0 ? screenW_ : 640, modeH = screenW_ > 0 ? screenH_ : 480;
     SDL_Rect usable{0, 0, desktopW_, desktopH_};
-    if (videoReady_ && SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    if (videoReady_ && SDL_GetDisplayUsableBounds(display, &usable) != 0)
       usable = SDL_Rect{0, 0, desktopW_, desktopH_};
     // What a window manager's frame takes, until the window's own is known.
     int top = 40, left = 8, bottom = 8, right = 8;
