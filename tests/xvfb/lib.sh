@@ -136,7 +136,10 @@ start_game() {
 # find_window NAME: waits for the program's window (a sanitizer build on a loaded machine may
 # take a while to open it); sets WINDOW.
 find_window() {
-  WINDOW=$(wait_for_window "$1" 60) || fail "no window within a minute" "$OUT"
+  WINDOW=$(wait_for_window "$1" 60) && return 0
+  local how="is still running"
+  kill -0 "$PROGRAM_PID" 2>/dev/null || { wait "$PROGRAM_PID"; how="has ended with status $?"; }
+  fail "no window within a minute; the program $how" "$OUT"
 }
 
 focus_window() {
