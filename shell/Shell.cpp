@@ -63,3 +63,8 @@ int RunMessageLoop(const LoopStyle& style) {
     }
   }
 }
+
+int RunProgram(HINSTANCE instance, int showCommand, const LoopStyle& style) {
+  if (!InitApplication(instance, showCommand)) return kNotStarted;
+  return RunMessageLoop(style);
+}

@@ -2,6 +2,5 @@
 #include "shell.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  if (!InitApplication(instance, showCommand)) return 0;
-  return RunMessageLoop(kStandardLoop);
+  return RunProgram(instance, showCommand, kStandardLoop);
 }

@@ -30,3 +30,12 @@ constexpr LoopStyle kStandardLoop{true, 0};
 
 // Runs the message loop until the quit message; returns its wParam.
 int RunMessageLoop(const LoopStyle& style);
+
+// The status of a program that ends because it could not start (its window could not be
+// made: no display to reach, say). Never 0, which would tell a script or a launcher that the
+// program ran and ended well.
+constexpr int kNotStarted = 1;
+
+// A program's whole life: InitApplication, then the message loop. The quit message's wParam,
+// or kNotStarted when the window could not be made.
+int RunProgram(HINSTANCE instance, int showCommand, const LoopStyle& style);

@@ -17,15 +17,15 @@ enum class Scaling {
 
 // Host settings come from the environment (see README and common/settings.h).
 struct Settings {
-  bool headless = false;             // ZARN_HOST=headless
-  bool windowed = false;             // ZARN_WINDOWED=1
-  long frames = -1;                  // ZARN_FRAMES=N: close the program after N frames (-1: never)
-  std::string captureDir;            // ZARN_CAPTURE=DIR
-  long captureEvery = 1;             // ZARN_CAPTURE_EVERY=K
-  std::string inputScript;           // ZARN_INPUT=FILE (headless)
-  int pixelFormat = 565;             // ZARN_PIXEL_FORMAT: 565, 555 or 32
-  Scaling scaling = Scaling::Whole;  // ZARN_SCALE
-  bool debugOutput = false;          // ZARN_DEBUG=1: debugger output goes to standard error
+  bool headless = false;            // ZARN_HOST=headless
+  bool windowed = false;            // ZARN_WINDOWED=1
+  long frames = -1;                 // ZARN_FRAMES=N: close the program after N frames (-1: never)
+  std::string captureDir;           // ZARN_CAPTURE=DIR
+  long captureEvery = 1;            // ZARN_CAPTURE_EVERY=K
+  std::string inputScript;          // ZARN_INPUT=FILE (headless)
+  int pixelFormat = 565;            // ZARN_PIXEL_FORMAT: 565, 555 or 32
+  Scaling scaling = Scaling::Fill;  // ZARN_SCALE
+  bool debugOutput = false;         // ZARN_DEBUG=1: debugger output goes to standard error
 };
 
 enum class PixelLayout { Indexed8, Rgb555, Rgb565, Rgb888, Xrgb8888 };

@@ -43,10 +43,11 @@ inline int32_t CollisionColour565(uint32_t pixel, const SurfacePixelFormat& f) {
 // Sets colours[i] to the picture's colour at (xs[i], ys[i]), as a 5-6-5 value, for the n points
 // that lie inside both the area the game checks (x from 1 to width - 1, y from 1 to height - 1)
 // and the picture itself, which may be smaller. A point outside, or a picture that cannot be
-// locked (a missing one), keeps the colour read before.
-inline void ReadCollisionColours(ZarnSurface* map, int width, int height, const int* xs,
+// locked (a missing one, or one whose memory is lost), keeps the colour read before. False
+// when the picture could not be locked.
+inline bool ReadCollisionColours(ZarnSurface* map, int width, int height, const int* xs,
                                  const int* ys, int32_t* colours, int n) {
-  if (map->Lock() < 0) return;
+  if (map->Lock() < 0) return false;
   SurfacePixelFormat format;
   map->GetPixelFormat(&format);
   const int w = map->GetWidth() < width ? map->GetWidth() : width;
@@ -55,4 +56,5 @@ inline void ReadCollisionColours(ZarnSurface* map, int width, int height, const 
     if (xs[i] > 0 && xs[i] < w && ys[i] > 0 && ys[i] < h)
       colours[i] = CollisionColour565(map->GetPixel(xs[i], ys[i]), format);
   map->Unlock();
+  return true;
 }

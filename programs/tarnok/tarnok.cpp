@@ -149,7 +149,13 @@ void ProbeCollisionMap() {
   const int y2 = cy + static_cast<int>(HalfWidth * s + HalfHeight * c);
   const int xs[2] = {x1, x2}, ys[2] = {y1, y2};
   int32_t colours[2] = {FrontLeftColour, FrontRightColour};
-  ReadCollisionColours(CollisionMap, kMapWidth, kMapHeight, xs, ys, colours, 2);
+  // A picture that was loaded but cannot be read now (its memory went with the display's while
+  // the player is away) may hide a wall under either corner: both count as one until it can be
+  // read again, so the tank never drives through what would stop it. A missing picture stops
+  // nothing.
+  if (!ReadCollisionColours(CollisionMap, kMapWidth, kMapHeight, xs, ys, colours, 2) &&
+      CollisionMap->GetDDS())
+    colours[0] = colours[1] = CollisionRed;
   FrontLeftColour = colours[0];
   FrontRightColour = colours[1];
   Brake(FrontLeftColour, CollisionRed, kRedBrake);
@@ -198,6 +204,5 @@ void Cleanup() { ShutdownGame(); }
 // Frames run on every pass without a message, whether or not the program is active, with a
 // short sleep after each.
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  if (!InitApplication(instance, showCommand)) return 0;
-  return RunMessageLoop(LoopStyle{false, 2});
+  return RunProgram(instance, showCommand, LoopStyle{false, 2});
 }

@@ -181,6 +181,5 @@ void ShutdownGame() {
 
 // The standard loop with a short sleep after each frame.
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  if (!InitApplication(instance, showCommand)) return 0;
-  return RunMessageLoop(LoopStyle{true, 1});
+  return RunProgram(instance, showCommand, LoopStyle{true, 1});
 }

@@ -1,6 +1,7 @@
 // The headless machine: virtual time, scripted input, settings that end a run, capture.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -352,6 +353,31 @@ TEST(FrameCapture, LeavesOnlyWholeFramesUnderTheirNames) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"frame-000002.bmp", "frame-000004.bmp"}));
+}
+
+// The folder is made at the first frame with every folder above it that is missing; one that
+// cannot be made is named once, with the reason.
+TEST(FrameCapture, MakesItsFolderWithTheFoldersAboveIt) {
+  const std::string top = ::testing::TempDir() + "capture_deep";
+  std::system(("rm -rf '" + top + "'").c_str());
+  std::vector<uint16_t> pixels(4 * 3, 0x07E0);
+  zarn::host::Frame f;
+  f.pixels = pixels.data();
+  f.width = 4;
+  f.height = 3;
+  f.pitch = 8;
+  zarn::host::FrameCapture capture(top + "/run/frames", 1);
+  capture.OnPresent(f, 1);
+  struct stat st;
+  EXPECT_EQ(stat((top + "/run/frames/frame-000001.bmp").c_str(), &st), 0);
+
+  std::ofstream(top + "/file") << "not a folder";
+  zarn::host::FrameCapture blocked(top + "/file/frames", 1);
+  testing::internal::CaptureStderr();
+  for (long n = 1; n <= 3; ++n) blocked.OnPresent(f, n);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(top + "/file/frames: Not a directory"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(HeadlessScript, AScriptThatCannotBeReadIsReportedByItsSetting) {

@@ -33,7 +33,7 @@ TEST(HostSettings, DefaultsWhenNothingIsSet) {
   EXPECT_EQ(s.frames, -1);
   EXPECT_EQ(s.captureEvery, 1);
   EXPECT_EQ(s.pixelFormat, 565);
-  EXPECT_EQ(s.scaling, Scaling::Whole);
+  EXPECT_EQ(s.scaling, Scaling::Fill);
   EXPECT_FALSE(s.debugOutput);
   EXPECT_TRUE(s.captureDir.empty());
   EXPECT_TRUE(s.inputScript.empty());

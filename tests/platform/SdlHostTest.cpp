@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeClock.h"
+#include "host/common/settings.h"
 #include "host/sdl/sdl_host.h"
 
 namespace {
@@ -97,17 +98,25 @@ TEST(SdlHost, PacesToTheEmulatedDisplayWhateverTheDesktopRuns) {
 TEST(SdlHost, FramesTakeTheScalingTheSettingsAskFor) {
   ScopedEnv driver("SDL_VIDEODRIVER", "dummy");  // a 1024 x 768 desktop
   struct Case {
-    zarn::host::Scaling scaling;
+    const char* scaling;  // as ZARN_SCALE gives it; null: not set
     int frameW, frameH;
     int x, y, w, h, multiple;
   } cases[] = {
-      {zarn::host::Scaling::Whole, 640, 480, 192, 144, 640, 480, 1},
-      {zarn::host::Scaling::Whole, 320, 240, 32, 24, 960, 720, 3},
-      {zarn::host::Scaling::Fill, 640, 480, 0, 0, 1024, 768, 2},
+      {"whole", 640, 480, 192, 144, 640, 480, 1},
+      {"whole", 320, 240, 32, 24, 960, 720, 3},
+      {"fill", 640, 480, 0, 0, 1024, 768, 2},
+      // Unless asked otherwise, a full-screen frame fills the screen with its shape kept.
+      {nullptr, 640, 480, 0, 0, 1024, 768, 2},
+      {nullptr, 800, 600, 0, 0, 1024, 768, 2},
+      {nullptr, 320, 200, 0, 64, 1024, 640, 4},
   };
   for (const Case& c : cases) {
-    Settings settings;
-    settings.scaling = c.scaling;
+    SCOPED_TRACE(testing::Message() << (c.scaling ? c.scaling : "default") << " " << c.frameW);
+    std::vector<std::string> problems;
+    const Settings settings = zarn::host::ParseSettings(
+        [&c](const char* name) { return std::string(name) == "ZARN_SCALE" ? c.scaling : nullptr; },
+        &problems);
+    ASSERT_TRUE(problems.empty());
     std::unique_ptr<Host> host(zarn::host::MakeSdlHost(settings, SdlOptions{}));
     ASSERT_TRUE(host->OpenWindow("scaled", c.frameW, c.frameH));
     std::vector<uint16_t> pixels(static_cast<size_t>(c.frameW) * c.frameH);
@@ -124,6 +133,36 @@ TEST(SdlHost, FramesTakeTheScalingTheSettingsAskFor) {
     EXPECT_EQ(view.place.w, c.w);
     EXPECT_EQ(view.place.h, c.h);
     EXPECT_EQ(view.place.multiple, c.multiple);
+  }
+}
+
+// ZARN_WINDOWED=1: the window's client area is the largest whole multiple of the display's
+// mode that fits the desktop with room for the window's frame, so that every game pixel is
+// a square of screen pixels with no black round it; a mode the desktop cannot hold at all
+// gets the largest window of its shape.
+TEST(SdlHost, APlainWindowIsTheLargestWholeMultipleOfTheModeThatFits) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "dummy");  // a 1024 x 768 desktop
+  struct Case {
+    int modeW, modeH;  // 0: no mode set yet
+    int windowW, windowH;
+  } cases[] = {
+      {0, 0, 640, 480},      // until a mode is set, the programs' usual one
+      {640, 480, 640, 480},  // twice would be 960 high
+      {320, 240, 960, 720},  {400, 300, 800, 600}, {800, 600, 800, 600},
+      {1024, 768, 960, 720},  // larger than the room: shrunk to it, shape kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.modeW << "x" << c.modeH);
+    Settings settings;
+    settings.windowed = true;
+    std::unique_ptr<Host> host(zarn::host::MakeSdlHost(settings, SdlOptions{}));
+    ASSERT_TRUE(host->OpenWindow("window", 1024, 768));
+    host->ShowWindow(true);
+    if (c.modeW > 0) host->SetScreen(c.modeW, c.modeH, 0);
+    SdlView view;
+    ASSERT_TRUE(zarn::host::DescribeSdlView(host.get(), &view));
+    EXPECT_EQ(view.windowW, c.windowW);
+    EXPECT_EQ(view.windowH, c.windowH);
   }
 }
 

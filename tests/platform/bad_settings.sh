@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A setting that cannot be read stops the program before it starts: a message on standard
-# error names the setting, and the status is not 0. A good setting still runs the program.
+# error names the setting, and the status is 2. A good setting still runs the program.
 set -u
 probe=$1
 work=$(mktemp -d)
@@ -19,7 +19,7 @@ run() {
 refused() {
   run "$1"
   local name=${1%%=*}
-  if [ "$STATUS" -eq 0 ] || [ "$STATUS" -eq 124 ] || [[ "$OUT" == *init* ]] ||
+  if [ "$STATUS" -ne 2 ] || [[ "$OUT" == *init* ]] ||
     [[ "$ERR" != *"$name"* ]] || [[ "$ERR" != *"$2"* ]]; then
     echo "FAILED: $1 gave status $STATUS, output '$OUT', message '$ERR'"
     failed=1
@@ -40,6 +40,15 @@ refused ZARN_DEBUG=2 "yes"
 refused ZARN_INPUT="$work/folder" "folder"
 refused ZARN_INPUT="$work/missing" "No such file"
 refused ZARN_INPUT=/dev/zero "longer than"
+# A capture folder is made with the folders above it; one that cannot be made is named, with
+# the reason.
+touch "$work/file"
+refused ZARN_CAPTURE="$work/file/frames" "$work/file/frames': cannot make the folder: Not a directory"
+run ZARN_CAPTURE="$work/new/and/deeper"
+if [ "$STATUS" -ne 0 ] || [[ "$OUT" != *init* ]] || [ -n "$ERR" ] || [ ! -d "$work/new/and/deeper" ]; then
+  echo "FAILED: a capture folder under missing folders gave status $STATUS, message '$ERR'"
+  failed=1
+fi
 
 run ZARN_PIXEL_FORMAT=555 ZARN_SCALE=fill ZARN_WINDOWED=no
 if [ "$STATUS" -ne 0 ] || [[ "$OUT" != *init* ]] || [ -n "$ERR" ]; then

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CaseName.h"
 #include "GameRun.h"
@@ -415,6 +417,55 @@ TEST(TarnokFocus, AwayForAMomentTheTankKeepsThePaceAndItsWalls) {
   EXPECT_GT(away.second, -5);
   EXPECT_LT(away.second, 16);
 }
+
+// The player drives at a wall and switches away for 3 s with the up arrow held, letting go of
+// it while away. The game, which runs on, sees the key held all that time and cannot read its
+// collision picture: the tank must still be inside the wall when the player comes back, and
+// stay there. Each lead-in brings the tank at speed to another place, heading for another
+// wall (or for the other tank).
+struct AwayCase {
+  const char* name;
+  std::vector<std::pair<int, std::set<std::string>>> leadIn;  // frames with the keys held
+};
+
+class TarnokAwayTest : public ::testing::TestWithParam<AwayCase> {};
+
+TEST_P(TarnokAwayTest, TheTankIsInsideTheWallWhenThePlayerComesBack) {
+  ResetLoadState();
+  in_process::Game game;
+  game.Start(GAME_DATA);
+  for (const auto& [frames, keys] : GetParam().leadIn) game.Frames(frames, keys);
+  ASSERT_GT(Tank1->speed, 1.0);
+  zarn::testing::QueueActivate(false);
+  const uint64_t start = zarn::testing::NowMicroseconds();
+  for (int n = 0; zarn::testing::NowMicroseconds() - start < 3000000 && n < 1000; ++n)
+    game.Frame(n < 60 ? std::set<std::string>{"Up"} : std::set<std::string>{});
+  zarn::testing::QueueActivate(true);
+  // The wall runs round the picture's edge: a tank whose centre left the picture went through.
+  auto inside = [](const char* when) {
+    const double cx = Tank1->exactX + 35, cy = Tank1->exactY + 22;
+    EXPECT_TRUE(cx > 0 && cx < 800 && cy > 0 && cy < 600)
+        << when << ": the tank's centre is at " << cx << ", " << cy;
+  };
+  game.Frame({});
+  inside("back");
+  game.Frames(120, {});
+  inside("two seconds later");
+  // And it plays on: the arrows turn it and the up arrow drives it again.
+  const double angle = Tank1->angle;
+  game.Frames(30, {"Up", "Left"});
+  EXPECT_GT(Tank1->angle, angle);
+  EXPECT_GT(Tank1->speed, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, TarnokAwayTest,
+    ::testing::Values(AwayCase{"TowardsTheTopWall", {{50, {"Up"}}}},
+                      AwayCase{"TowardsTheLeftWall", {{48, {"Left"}}, {55, {"Up"}}}},
+                      AwayCase{"TowardsTheRightWall", {{16, {"Right"}}, {330, {"Up"}}}},
+                      AwayCase{"TowardsTheBottomWall", {{40, {"Right"}}, {230, {"Up"}}}},
+                      AwayCase{"TowardsTheBottomLeftCorner", {{64, {"Right"}}, {70, {"Up"}}}}),
+    test_support::CaseName());
 
 // The program's own loop, away from the window for 42 frames: its flips find the surfaces
 // lost and wait for the vertical blank all the same, so every frame takes a refresh, and the

@@ -141,10 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     test_support::CaseName());
 
-TEST_F(ShellTest, FailedWindowReturnsZeroWithoutHooks) {
+// A program that could not start says so in its status, never the 0 of a run that ended well.
+TEST_F(ShellTest, FailedWindowEndsWithAFailureWithoutHooks) {
   Start();
   zarn::testing::ArmFault("CreateWindowExA");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(Run(), 0);
   EXPECT_TRUE(game.log.empty());
 }
 

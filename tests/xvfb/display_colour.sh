@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The display opened full screen at 640x480x16 shows its back buffer in the real window: the
 # colour the program clears it to is on the screen, at the largest whole multiple that fits
-# (1 on a 1024x768 desktop, centred on black), and Escape ends it with status 0.
+# (ZARN_SCALE=whole: 1 on a 1024x768 desktop, centred on black), and Escape ends it with
+# status 0.
 set -u
 . "$(dirname "$0")/lib.sh"
 probe=$1
 need import convert
 start_xvfb 1024x768x24
 shot=$(mktemp --suffix=.png)
-start_probe "$probe"
+ZARN_SCALE=whole start_probe "$probe"
 
 find_window "Zarn Display Probe"
 wait_for_line "$OUT" "open 0" 20 || exit 1

@@ -33,9 +33,41 @@ start_xvfb() {  # start_xvfb WIDTHxHEIGHTxDEPTH
 
 stop_xvfb() {
   [ -n "${PROGRAM_PID:-}" ] && kill "$PROGRAM_PID" 2>/dev/null
+  [ -n "${OTHER_PID:-}" ] && kill "$OTHER_PID" 2>/dev/null
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
-  PROGRAM_PID= XVFB_PID=
+  PROGRAM_PID= OTHER_PID= WM_PID= XVFB_PID=
+}
+
+# start_wm: a window manager (openbox) on the private display, for checks of how the program's
+# window meets other windows and frames; its files stay in the check's scratch folder. Sets
+# WM_PID.
+start_wm() {
+  need openbox xprop
+  XDG_CONFIG_HOME=$CHECK_TMP/config XDG_CACHE_HOME=$CHECK_TMP/cache \
+    openbox --sm-disable >"$CHECK_TMP/wm.txt" 2>&1 &
+  WM_PID=$!
+  local i
+  for ((i = 0; i < 200; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start" "$CHECK_TMP/wm.txt"
+}
+
+# start_other_window TITLE: another program's window (xmessage), placed at 100,100; sets
+# OTHER_PID and OTHER (its window).
+start_other_window() {
+  need xmessage
+  xmessage -geometry 400x200+100+100 -name "$1" -title "$1" "$1" >/dev/null 2>&1 &
+  OTHER_PID=$!
+  OTHER=$(wait_for_window "$1" 30) || fail "the other window did not open"
+}
+
+# window_state ID: Normal or Iconic, as the window manager keeps it.
+window_state() {
+  xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p'
 }
 
 # wait_for_line FILE TEXT SECONDS
@@ -104,7 +136,10 @@ start_game() {
 # find_window NAME: waits for the program's window (a sanitizer build on a loaded machine may
 # take a while to open it); sets WINDOW.
 find_window() {
-  WINDOW=$(wait_for_window "$1" 60) || fail "no window within a minute" "$OUT"
+  WINDOW=$(wait_for_window "$1" 60) && return 0
+  local how="is still running"
+  kill -0 "$PROGRAM_PID" 2>/dev/null || { wait "$PROGRAM_PID"; how="has ended with status $?"; }
+  fail "no window within a minute; the program $how" "$OUT"
 }
 
 focus_window() {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The mouse in the program's own coordinates from the start: a full-screen 640x480 display
-# shown 1:1 in the middle of a 1024x768 desktop (at 192, 144) finds the cursor where it really
-# is, in the display's pixels, and keeps that one coordinate space as it moves, clamped to the
-# display at the black borders; so does a program whose window opens away from the pointer.
+# shown 1:1 in the middle of a 1024x768 desktop (at 192, 144, with ZARN_SCALE=whole; the
+# default would fill the desktop) finds the cursor where it really is, in the display's
+# pixels, and keeps that one coordinate space as it moves, clamped to the display at the black
+# borders; so does a program whose window opens away from the pointer.
 set -u
 . "$(dirname "$0")/lib.sh"
 probe=$1
 start_xvfb 1024x768x24
+export ZARN_SCALE=whole
 
 # move X Y EXPECTED: the pointer at X, Y on the desktop is the program's EXPECTED.
 move() {

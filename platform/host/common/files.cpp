@@ -108,6 +108,24 @@ int64_t FileLength(int fd) {
 
 bool RemoveFile(const char* path) { return path && *path && ::unlink(path) == 0; }
 
+bool MakeFolders(const std::string& path, std::string* reason) {
+  std::string failure;
+  // Each folder on the way, from the top; one that is there already is passed.
+  for (size_t end = path.find_first_not_of('/'); end != std::string::npos && failure.empty();) {
+    end = path.find('/', end);
+    const std::string part = path.substr(0, end);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) failure = std::strerror(errno);
+    if (end != std::string::npos) end = path.find_first_not_of('/', end);
+  }
+  struct stat st;
+  if (failure.empty() && ::stat(path.empty() ? "." : path.c_str(), &st) != 0)
+    failure = std::strerror(errno);
+  else if (failure.empty() && !S_ISDIR(st.st_mode))
+    failure = std::strerror(ENOTDIR);
+  if (reason) *reason = failure;
+  return failure.empty();
+}
+
 std::string LastFileError() {
   if (lastError == kNotRegular) return "not a regular file";
   return std::strerror(lastError);

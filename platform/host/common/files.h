@@ -33,6 +33,10 @@ int64_t FileLength(int fd);
 
 bool RemoveFile(const char* path);
 
+// Makes the folder `path` and every folder above it that is missing; true when it is there
+// afterwards. Otherwise `reason` says why, in the system's words.
+bool MakeFolders(const std::string& path, std::string* reason);
+
 // Why the last failed OpenFile, ReadFully or WriteFully of this thread failed, in the
 // system's words ("No such file or directory").
 std::string LastFileError();

@@ -1,9 +1,10 @@
 #include "host/common/frame.h"
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "host/common/files.h"
 
 namespace zarn::host {
 
@@ -112,7 +113,12 @@ bool WriteRgbBmp(const std::string& path, const std::vector<uint32_t>& rgb, int 
 
 void FrameCapture::OnPresent(const Frame& frame, long number) {
   if (dir_.empty() || number % every_ != 0) return;
-  ::mkdir(dir_.c_str(), 0777);
+  // Made again at every frame, with the folders above it, in case it went while the program ran.
+  std::string reason;
+  if (!MakeFolders(dir_, &reason)) {
+    Warn(reason);
+    return;
+  }
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06ld.bmp", number);
   int w = 0, h = 0;
@@ -120,12 +126,18 @@ void FrameCapture::OnPresent(const Frame& frame, long number) {
   // Written under a hidden name and then renamed, so whoever watches the folder while the
   // program runs only ever finds whole frames.
   const std::string path = dir_ + "/" + name, part = dir_ + "/." + name;
+  errno = 0;
   const bool written = WriteRgbBmp(part, rgb, w, h) && std::rename(part.c_str(), path.c_str()) == 0;
-  if (!written) std::remove(part.c_str());
-  if (!written && !warned_) {
-    warned_ = true;
-    std::fprintf(stderr, "zarn: cannot write captured frames into %s\n", dir_.c_str());
-  }
+  if (written) return;
+  Warn(errno ? std::strerror(errno) : "the frame is empty");
+  std::remove(part.c_str());
+}
+
+void FrameCapture::Warn(const std::string& reason) {
+  if (warned_) return;
+  warned_ = true;
+  std::fprintf(stderr, "zarn: cannot write captured frames into %s: %s\n", dir_.c_str(),
+               reason.c_str());
 }
 
 }  // namespace zarn::host

@@ -24,6 +24,8 @@ class FrameCapture {
   void OnPresent(const Frame& frame, long number);
 
  private:
+  void Warn(const std::string& reason);  // once a run: frames are not being captured
+
   std::string dir_;
   long every_;
   bool warned_ = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/files.h"
 #include "host/common/settings.h"
 #include "host/headless/headless_host.h"
 
@@ -40,6 +41,12 @@ Host& Get() {
     std::vector<std::string> problems;
     Current() = ParseSettings([](const char* name) { return std::getenv(name); }, &problems);
     if (!problems.empty()) Refuse(problems);
+    // The capture folder is made now, with any folders above it, so that a run asked to keep
+    // its frames does not start unless it can.
+    const std::string& capture = Current().captureDir;
+    std::string reason;
+    if (!capture.empty() && !MakeFolders(capture, &reason))
+      Refuse({"ZARN_CAPTURE='" + capture + "': cannot make the folder: " + reason});
     if (Current().headless) {
       HeadlessOptions options;
       options.keepAudio = false;  // a program's run may be long; ZARN_CAPTURE writes it out

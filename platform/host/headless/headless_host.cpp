@@ -1,11 +1,12 @@
 #include "host/headless/headless_host.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+
+#include "host/common/files.h"
 
 namespace zarn::host {
 namespace {
@@ -351,12 +352,16 @@ void HeadlessHost::CaptureAudio(const int16_t* samples, size_t count) {
     audio_.insert(audio_.end(), samples, samples + count);
   if (settings_.captureDir.empty() || audioFileFailed_) return;
   if (!audioFile_) {
-    ::mkdir(settings_.captureDir.c_str(), 0777);
     const std::string path = settings_.captureDir + "/audio.raw";
-    audioFile_ = std::fopen(path.c_str(), "wb");
+    std::string reason;
+    if (MakeFolders(settings_.captureDir, &reason)) {
+      audioFile_ = std::fopen(path.c_str(), "wb");
+      if (!audioFile_) reason = std::strerror(errno);
+    }
     if (!audioFile_) {
       audioFileFailed_ = true;
-      std::fprintf(stderr, "zarn: cannot write the captured audio into %s\n", path.c_str());
+      std::fprintf(stderr, "zarn: cannot write the captured audio into %s: %s\n", path.c_str(),
+                   reason.c_str());
       return;
     }
   }

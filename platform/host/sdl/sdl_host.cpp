@@ -47,7 +47,9 @@ class SdlHost : public Host {
         clock_(settings.frames),
         pacer_(options.clock ? options.clock : &MachineClock()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A full-screen program that loses the focus gets out of the way, as one that had changed
+    // the display's mode would, and comes back when the player returns to it.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       videoError_ = SDL_GetError();
@@ -93,6 +95,7 @@ class SdlHost : public Host {
     screenW_ = width > 0 && height > 0 ? width : 0;
     screenH_ = width > 0 && height > 0 ? height : 0;
     pacer_.SetRate(refreshRate > 0 ? refreshRate : 60);
+    if (screenW_ > 0) FitWindow();
   }
 
   bool OpenWindow(const char* title, int width, int height) override {
@@ -108,10 +111,9 @@ class SdlHost : public Host {
     int w = width, h = height;
     if (settings_.windowed) {
       flags |= SDL_WINDOW_RESIZABLE;
-      w = std::min(960, desktopW_);
-      h = std::min(720, desktopH_);
+      WindowedSize(&w, &h);
     } else {
-      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP;
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                w, h, flags);
@@ -134,6 +136,8 @@ class SdlHost : public Host {
     }
     clientW_ = width;
     clientH_ = height;
+    fittedW_ = w;
+    fittedH_ = h;
     return true;
   }
 
@@ -141,6 +145,7 @@ class SdlHost : public Host {
     if (!window_) return;
     if (shown) {
       SDL_ShowWindow(window_);
+      FitWindow();  // the window's frame may be known only now
       SDL_RaiseWindow(window_);
       // Black until the program presents its first frame.
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -266,6 +271,7 @@ class SdlHost : public Host {
   bool Describe(SdlView* view) const {
     if (!window_) return false;
     view->place = place_;
+    SDL_GetWindowSize(window_, &view->windowW, &view->windowH);
     view->desktopRefresh = desktopRefresh_;
     SDL_RendererInfo info;
     view->presentVsync = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
@@ -378,6 +384,43 @@ class SdlHost : public Host {
     }
     SDL_RenderPresent(renderer_);
     place_ = place;
+  }
+
+  // A window's client size for the emulated display (640 x 480 until a mode is set): the
+  // largest whole multiple of it that fits the desktop's usable area with room for the
+  // window's frame, or on a desktop smaller than the mode the largest size of its shape.
+  void WindowedSize(int* w, int* h) {
+    const int modeW = screenW_ > 0 ? screenW_ : 640, modeH = screenW_ > 0 ? screenH_ : 480;
+    SDL_Rect usable{0, 0, desktopW_, desktopH_};
+    const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    if (videoReady_ && SDL_GetDisplayUsableBounds(display, &usable) != 0)
+      usable = SDL_Rect{0, 0, desktopW_, desktopH_};
+    // What a window manager's frame takes, until the window's own is known.
+    int top = 40, left = 8, bottom = 8, right = 8;
+    int t = 0, l = 0, b = 0, r = 0;
+    if (window_ && SDL_GetWindowBordersSize(window_, &t, &l, &b, &r) == 0 && t + l + b + r > 0) {
+      top = t;
+      left = l;
+      bottom = b;
+      right = r;
+    }
+    const FramePlace fit =
+        PlaceFrame(modeW, modeH, usable.w - left - right, usable.h - top - bottom, Scaling::Whole);
+    *w = std::max(1, fit.w);
+    *h = std::max(1, fit.h);
+  }
+
+  // A plain window takes the size for the display's mode, once for each new size, so that a
+  // window the player has resized keeps its size.
+  void FitWindow() {
+    if (!window_ || !settings_.windowed) return;
+    int w = 0, h = 0;
+    WindowedSize(&w, &h);
+    if (w == fittedW_ && h == fittedH_) return;
+    fittedW_ = w;
+    fittedH_ = h;
+    SDL_SetWindowSize(window_, w, h);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
 
   // Where a frame of w x h goes in the window now.
@@ -600,6 +643,7 @@ class SdlHost : public Host {
   int desktopRefresh_ = 0;  // what the desktop says; frames never pace to it
   int clientW_ = 0, clientH_ = 0;
   int screenW_ = 0, screenH_ = 0;  // the emulated display; 0: the desktop
+  int fittedW_ = 0, fittedH_ = 0;  // the plain window's size, as last fitted to the display
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -16,9 +16,10 @@ Host* MakeSdlHost(const Settings& settings, const SdlOptions& options);
 
 // How an SDL host shows its frames now; false for any other host, or before a window.
 struct SdlView {
-  FramePlace place;           // where the last frame went in the window
-  int desktopRefresh = 0;     // Hz the desktop runs at
-  bool presentVsync = false;  // the renderer's presents wait for the desktop's vertical blank
+  FramePlace place;              // where the last frame went in the window
+  int windowW = 0, windowH = 0;  // the window's client area
+  int desktopRefresh = 0;        // Hz the desktop runs at
+  bool presentVsync = false;     // the renderer's presents wait for the desktop's vertical blank
 };
 bool DescribeSdlView(Host* host, SdlView* view);
 
