@@ -2,8 +2,12 @@
 // scripted keys whose frames must show the map and the robot exactly where they belong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -517,6 +521,294 @@ INSTANTIATE_TEST_SUITE_P(
                  {142, 192, 63, 550, 0, {}},
                  {160, 192, 63, 550, 0, {}}}}),
     test_support::CaseName());
+
+// ---------------------------------------------------------------------------------------
+// The tower the build writes, climbed with the game's own code. A cell is under the robot when
+// it lies under the robot's map box as the hit tests read cells (coordinates divided toward
+// zero, clamped from above only). Inside stone the robot can neither rise nor walk on; it
+// lodges there.
+
+bool HoldsTheRobot(int32_t v) { return v >= 1 && v <= 9; }
+bool Unbreakable(int32_t v) { return v >= 4 && v <= 6; }
+
+// The first cell under the robot whose value passes `test`, as "(col,row)"; empty for none.
+std::string CellUnderTheRobot(bool (*test)(int32_t)) {
+  const RECT& box = Robot->mapHitBox;
+  const int tw = Map->GetTileWidth(), th = Map->GetTileHeight();
+  const int lastCol = Map->GetWidth() - 1, lastRow = Map->GetHeight() - 1;
+  for (int row = (Robot->y + box.top) / th; row <= (Robot->y + box.bottom) / th; ++row)
+    for (int col = (Robot->x + box.left) / tw; col <= (Robot->x + box.right) / tw; ++col)
+      if (test(Map->GetTile(std::min(col, lastCol), std::min(row, lastRow))))
+        return "(" + std::to_string(col) + "," + std::to_string(row) + ")";
+  return "";
+}
+
+// Landed in this frame: only a falling step that finds ground sets OnGround with velY > 0.
+bool Stands() { return OnGround && Robot->velY > 0; }
+int RowUnderTheFeet() { return (Robot->y + Robot->mapHitBox.bottom + 1) / Map->GetTileHeight(); }
+
+// A run of the robot, frame by frame: the highest row it stood on, and the first frame in
+// which it was inside stone or stood with anything solid under it.
+struct Watch {
+  int highest = INT_MAX;
+  std::string fault;
+  void Look(long frame) {
+    if (Stands()) highest = std::min(highest, RowUnderTheFeet());
+    if (!fault.empty()) return;
+    std::string cell = CellUnderTheRobot(Unbreakable);
+    if (cell.empty() && Stands()) cell = CellUnderTheRobot(HoldsTheRobot);
+    if (!cell.empty())
+      fault = "frame " + std::to_string(frame) + ": the robot at (" + std::to_string(Robot->x) +
+              "," + std::to_string(Robot->y) + ") is over the cell " + cell;
+  }
+};
+
+// A run of cells in one row that hold the robot, under cells that do not: a place to stand.
+struct Step {
+  int row, first, last;
+};
+
+std::vector<Step> Steps(bool (*test)(int32_t) = HoldsTheRobot) {
+  std::vector<Step> steps;
+  for (int row = 1; row < Map->GetHeight(); ++row)
+    for (int col = 0; col < Map->GetWidth(); ++col) {
+      auto top = [&](int c) {
+        return HoldsTheRobot(Map->GetTile(c, row)) && test(Map->GetTile(c, row)) &&
+               !HoldsTheRobot(Map->GetTile(c, row - 1));
+      };
+      if (!top(col)) continue;
+      Step step{row, col, col};
+      while (step.last + 1 < Map->GetWidth() && top(step.last + 1)) ++step.last;
+      steps.push_back(step);
+      col = step.last;
+    }
+  return steps;
+}
+
+// The rows of the stone steps above `row`, from the lowest up.
+std::vector<int> StoneStepRowsAbove(int row) {
+  std::vector<int> rows;
+  for (const Step& s : Steps(Unbreakable))
+    if (s.row < row) rows.push_back(s.row);
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+using Keys = std::set<std::string>;
+
+struct Pattern {
+  const char* name;
+  std::function<Keys(long)> keys;  // down in frame n; the first frame is 1
+};
+
+void PrintTo(const Pattern& p, std::ostream* os) { *os << p.name; }
+
+// Whether frame n falls in [from, to) of every period of frames.
+bool Within(long n, long period, long from, long to) {
+  const long k = (n - 1) % period;
+  return k >= from && k < to;
+}
+
+Keys Down(bool left, bool right, bool space) {
+  Keys keys;
+  if (left) keys.insert("Left");
+  if (right) keys.insert("Right");
+  if (space) keys.insert("Space");
+  return keys;
+}
+
+class TowerClimb : public ::testing::TestWithParam<Pattern> {};
+
+// The ways people start to play, from the start: each climbs at least the first five steps
+// and never leaves the robot inside stone or standing inside anything.
+TEST_P(TowerClimb, ClimbsTheFirstFiveSteps) {
+  const Pattern& p = GetParam();
+  game_session::Session game(GAME_DATA);
+  const std::vector<int> rows = StoneStepRowsAbove(RowUnderTheFeet());
+  ASSERT_GE(rows.size(), 5u);
+  Watch watch;
+  for (long n = 1; n <= 600; ++n) {
+    game.Frame(p.keys(n));
+    watch.Look(n);
+  }
+  EXPECT_EQ(watch.fault, "");
+  EXPECT_LE(watch.highest, rows[4]) << "the fifth step is on row " << rows[4];
+}
+
+// Frames as the game counts them from 1; in an input script "k down Space" arrives before
+// frame k + 1. Walking left the robot leaves the screen and climbs from the other side.
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, TowerClimb,
+    ::testing::Values(
+        // Right from script frame 0, space from 2 to 20 and again for 18 frames every 80.
+        Pattern{"JumpAtOnce",
+                [](long n) {
+                  return Down(false, true, (n >= 3 && n <= 20) || (n > 80 && Within(n, 80, 0, 18)));
+                }},
+        Pattern{"JumpAtOnceLeft",
+                [](long n) {
+                  return Down(true, false, (n >= 3 && n <= 20) || (n > 80 && Within(n, 80, 0, 18)));
+                }},
+        Pattern{"JumpWhileWalkingRight",
+                [](long n) { return Down(false, true, n > 30 && Within(n, 45, 0, 12)); }},
+        Pattern{"JumpWhileWalkingLeft",
+                [](long n) { return Down(true, false, n > 30 && Within(n, 45, 0, 12)); }},
+        // Space held for 60 frames of every 80: only each press jumps.
+        Pattern{"HoldJump", [](long n) { return Down(false, true, Within(n, 80, 10, 70)); }},
+        Pattern{"TapJump", [](long n) { return Down(false, true, Within(n, 25, 24, 25)); }},
+        Pattern{"TapJumpLeft", [](long n) { return Down(true, false, Within(n, 25, 24, 25)); }},
+        // Walk, stop, jump standing and steer right in the air.
+        Pattern{"StandJumpThenSteer",
+                [](long n) {
+                  return Down(false, Within(n, 70, 0, 30) || Within(n, 70, 44, 70),
+                              Within(n, 70, 40, 52));
+                }},
+        // Right and a jump, then left for 20 frames, off the step's edge, then back with a
+        // jump while walking right.
+        Pattern{"WalkOffAnEdgeAndJumpBack",
+                [](long n) {
+                  const bool left = Within(n, 100, 60, 80);
+                  return Down(left, !left, Within(n, 100, 10, 22) || Within(n, 100, 85, 97));
+                }}),
+    test_support::CaseName());
+
+// The rules of the game on the map the build writes, without the display.
+class TowerTest : public ClimbTest {
+ protected:
+  void SetUp() override {
+    ClimbTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Map->Load(GAME_DATA "/karta.map"), 1);
+    for (int row = 0; row < Map->GetHeight(); ++row)
+      for (int col = 0; col < Map->GetWidth(); ++col) built.push_back(Map->GetTile(col, row));
+  }
+  // Bricks broken by a try are put back.
+  void RestoreTheMap() {
+    for (int row = 0, i = 0; row < Map->GetHeight(); ++row)
+      for (int col = 0; col < Map->GetWidth(); ++col, ++i)
+        if (Map->GetTile(col, row) != built[i]) Map->SetTile(col, row, built[i]);
+  }
+  // Stands the robot at x on the top of `row` facing `dir` (-1 left, 1 right); false when it
+  // cannot stand there.
+  bool StandAt(int x, int row, int dir) {
+    Robot->x = x;
+    Robot->y = row * Map->GetTileHeight() - (Robot->mapHitBox.bottom + 1);
+    Robot->velX = 0;
+    Robot->velY = 5;
+    Robot->angle = dir < 0 ? FacingLeft : FacingRight;
+    OnGround = true;
+    Jumping = false;
+    const int x0 = Robot->x, y0 = Robot->y;
+    Frame();
+    return Robot->x == x0 && Robot->y == y0 && Stands() && CellUnderTheRobot(HoldsTheRobot).empty();
+  }
+  // From standing: space pressed and held 8 more frames, the arrow toward `dir` down from frame
+  // `steer` of the jump on, until the robot lands. Whether it landed; `watch` sees each frame.
+  bool HeldJump(int dir, int steer, Watch* watch) {
+    for (int i = 0; i < 200; ++i) {
+      const WORD space = i == 0 ? 2 : i <= 8 ? 3 : i == 9 ? 1 : 0;
+      const WORD arrow = i < steer ? 0 : i == steer ? 2 : 3;
+      Frame(dir < 0 ? arrow : 0, dir > 0 ? arrow : 0, space);
+      watch->Look(i + 1);
+      if (i > 0 && Stands()) return true;
+    }
+    return false;
+  }
+  // The step under the robot's feet, or -1.
+  int StepUnderTheFeet(const std::vector<Step>& steps) {
+    const RECT& box = Robot->mapHitBox;
+    const int tw = Map->GetTileWidth(), last = Map->GetWidth() - 1;
+    const int c0 = std::min((Robot->x + box.left) / tw, last);
+    const int c1 = std::min((Robot->x + box.right) / tw, last);
+    for (size_t i = 0; i < steps.size(); ++i)
+      if (steps[i].row == RowUnderTheFeet() && steps[i].first <= c1 && steps[i].last >= c0)
+        return static_cast<int>(i);
+    return -1;
+  }
+
+  std::vector<int32_t> built;
+};
+
+// From each step already reached, held jumps from every place on it, steering either way at
+// once or later in the rise, find the steps above; every stone step is reached so, from one
+// below, and no jump leaves the robot inside stone. The floor's parts meet through the
+// screen's sides.
+TEST_F(TowerTest, EveryStepIsReachedFromOneBelowWithAHeldJump) {
+  const int start = RowUnderTheFeet();
+  ASSERT_FALSE(StoneStepRowsAbove(start).empty());
+  const std::vector<Step> steps = Steps();
+  std::vector<int> from(steps.size(), -2);  // -1: the floor
+  std::vector<size_t> open;
+  for (size_t i = 0; i < steps.size(); ++i)
+    if (steps[i].row == start) {
+      from[i] = -1;
+      open.push_back(i);
+    }
+  ASSERT_FALSE(open.empty());
+  const int tw = Map->GetTileWidth();
+  std::string fault;
+  while (!open.empty()) {
+    const Step at = steps[open.back()];
+    const int atIndex = static_cast<int>(open.back());
+    open.pop_back();
+    for (int x = at.first * tw - Robot->mapHitBox.right;
+         x <= at.last * tw + tw - 1 - Robot->mapHitBox.left; x += 2)
+      for (int dir : {-1, 1})
+        for (int steer : {0, 4, 8}) {
+          if (StandAt(x, at.row, dir)) {
+            Watch watch;
+            if (HeldJump(dir, steer, &watch)) {
+              const int to = StepUnderTheFeet(steps);
+              if (to >= 0 && from[to] == -2 && steps[to].row < at.row) {
+                from[to] = atIndex;
+                open.push_back(to);
+              }
+            }
+            if (fault.empty() && !watch.fault.empty())
+              fault = "jumping from (" + std::to_string(x) + ", row " + std::to_string(at.row) +
+                      ") toward " + std::to_string(dir) + ", " + watch.fault;
+          }
+          RestoreTheMap();
+        }
+  }
+  EXPECT_EQ(fault, "");
+  for (size_t i = 0; i < steps.size(); ++i) {
+    bool unbreakable = true;
+    for (int col = steps[i].first; col <= steps[i].last; ++col)
+      unbreakable = unbreakable && Unbreakable(Map->GetTile(col, steps[i].row));
+    if (!unbreakable) continue;
+    EXPECT_NE(from[i], -2) << "the step on row " << steps[i].row << ", columns " << steps[i].first
+                           << " to " << steps[i].last;
+  }
+}
+
+// Keys pressed and let go at random moments for a long while: the robot is never inside stone
+// and never stands inside anything.
+TEST_F(TowerTest, RandomKeysNeverLodgeTheRobot) {
+  const std::vector<int> rows = StoneStepRowsAbove(RowUnderTheFeet());
+  ASSERT_FALSE(rows.empty());
+  std::mt19937 dice(19);
+  const long spans[] = {1, 1, 2, 3, 5, 8, 13, 21, 34, 55};
+  bool down[3] = {}, was[3] = {};
+  long until[3] = {};
+  Watch watch;
+  for (long n = 1; n <= 30000 && watch.fault.empty(); ++n) {
+    WORD state[3];
+    for (int k = 0; k < 3; ++k) {
+      if (n >= until[k]) {
+        if (dice() % 10 < 7) down[k] = !down[k];
+        until[k] = n + spans[dice() % 10];
+      }
+      state[k] = down[k] ? (was[k] ? 3 : 2) : was[k] ? 1 : 0;
+      was[k] = down[k];
+    }
+    Frame(state[0], state[1], state[2]);
+    watch.Look(n);
+  }
+  EXPECT_EQ(watch.fault, "");
+  EXPECT_LE(watch.highest, rows[0]) << "the keys climbed nothing";
+}
 
 struct MissingCase {
   const char* name;

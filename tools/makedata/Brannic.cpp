@@ -4,14 +4,24 @@
 // Blocks: 0 key only (a cell can never show it), 1 to 3 bricks, 4 and 5 stone, 6 gold, 7 and 8
 // bricks. The robot breaks 1 to 3 and 7 to 9 with its head; 4 to 6 hold.
 //
-// The map: a stone floor on rows 58 and 59 under the robot's start (50, 870); stone steps
-// every 4 rows, each beside the one below, so a held jump (100 pixels) reaches the next and
-// the robot can push against its side while waiting to jump; a ceiling on row 17 whose brick
-// middle has to be broken from below; the gold summit on row 5. Landing on row 38 starts the
-// first scroll (the view then shows rows 12 to 41), landing on row 17 the
-// second (rows 0 to 29). A few loose bricks hang where a jump from below can break them.
-// The landing snap puts the robot on a row its feet reach while falling, so a step up to
-// 7 rows is within reach; the steps keep well inside that.
+// The map: a tower, the same in both halves of the screen, on a stone floor (rows 58 and 59)
+// under the robot's start (50, 870). Its base is five tiers of two rows, each two columns in
+// from the one below: a tap of space (36 pixels) climbs each, and the robot can push against
+// the next tier's side while waiting to jump. Above, floors on rows 48, 32 and 16 (columns 16
+// to 23) on a brick pillar, and on either side of each storey a way up in steps of four rows
+// that a held jump (100 pixels) climbs: across a two-column gap from the floor's end to a
+// ledge, onto the ledge beside it (pushing against its side), across a gap back, and onto the
+// next floor (pushing against its side). The gaps keep every ledge from hanging over a place
+// the robot jumps from. On the top floor a stone block, and on it the gold summit (rows 8 to
+// 11). Landing on row 36 starts the first scroll (the view then shows rows 12 to 41), landing
+// on row 20 the second (rows 0 to 29). Bricks to break hang beside the upper ledges and over
+// the summit, with no stone near them in their rows, so a broken one never leaves the head in
+// stone.
+//
+// Every piece is at least two rows thick: the robot's side test points are 25 and 26 pixels
+// apart, so a piece of one row slips between them into its body, where every rise is undone.
+// Columns 0 and 39 hold only the floor, since the robot comes round the screen's sides
+// unchecked and its points off the screen read those columns.
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +33,7 @@ namespace zarn::makedata {
 
 namespace {
 
-constexpr int kTile = 16, kCols = 40, kRows = 60;
+constexpr int kTile = 16, kCols = 40, kRows = 60, kFloor = 58;
 
 void Bricks(Canvas& c, int ox, Rgb brick, Rgb mortar, uint32_t seed) {
   Noise n(seed);
@@ -139,32 +149,37 @@ Canvas RobotSheet() {
 
 std::vector<int32_t> Map() {
   std::vector<int32_t> cells(kCols * kRows, 0);
-  auto put = [&](int row, int c0, int c1, int value) {
-    for (int c = c0; c <= c1; ++c) cells[row * kCols + c] = value;
+  // Rows r0 to r1 of columns c0 to c1, and the same block mirrored into the right half.
+  auto put = [&](int r0, int r1, int c0, int c1, auto value) {
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c)
+        cells[r * kCols + c] = cells[r * kCols + kCols - 1 - c] = value(r, c);
   };
+  auto stone = [](int light) { return [light](int, int) { return light ? 4 : 5; }; };
+  auto block = [](int value) { return [value](int, int) { return value; }; };
   for (int c = 0; c < kCols; ++c) {
-    cells[58 * kCols + c] = c % 2 ? 5 : 4;
-    cells[59 * kCols + c] = c % 2 ? 4 : 5;
+    cells[kFloor * kCols + c] = c % 2 ? 5 : 4;
+    cells[(kFloor + 1) * kCols + c] = c % 2 ? 4 : 5;
   }
-  // The stone steps, row and first and last column: right up to row 38, left to row 22.
-  const int steps[][3] = {{54, 8, 13},  {50, 14, 19}, {46, 20, 25}, {42, 26, 31}, {38, 32, 37},
-                          {34, 26, 31}, {30, 20, 25}, {26, 14, 19}, {22, 8, 13}};
-  for (const auto& s : steps) put(s[0], s[1], s[2], s[0] / 4 % 2 ? 4 : 5);
-  // The ceiling above the last step: stone at both ends, bricks in the middle to break
-  // through from below.
-  put(17, 4, 6, 5);
-  put(17, 15, 17, 5);
-  const int bricks[] = {1, 2, 3, 7, 8, 1, 3, 2};
-  for (int c = 7; c <= 14; ++c) cells[17 * kCols + c] = bricks[c - 7];
-  put(13, 18, 23, 4);
-  put(9, 24, 29, 5);
-  put(5, 30, 37, 6);
-  // Loose bricks to break for fun, off the way up.
-  put(49, 1, 5, 3);
-  put(44, 0, 3, 7);
-  put(30, 35, 39, 8);
-  put(12, 2, 6, 2);
-  put(9, 10, 13, 1);
+  // The base: five tiers of two rows, each two columns in from the one below.
+  for (int k = 0; k < 5; ++k)
+    put(56 - 2 * k, 57 - 2 * k, 8 + 2 * k, kCols / 2 - 1,
+        [k](int r, int) { return r % 2 ? (k % 2 ? 2 : 1) : 4; });
+  // Two storeys on the floors of rows 48 and 32, each with its way up on either side: a gap
+  // at the floor's end, a ledge beside a ledge, a gap back, a ledge beside the next floor.
+  for (int floor : {48, 32}) {
+    put(floor - 14, floor - 1, 18, 19, block(2));   // the pillar under the next floor
+    put(floor - 4, floor - 3, 9, 13, stone(1));     // across the gap from the floor's end
+    put(floor - 8, floor - 7, 4, 8, stone(0));      // beside it, above
+    put(floor - 12, floor - 11, 11, 15, stone(1));  // across the gap back
+    put(floor - 16, floor - 15, 16, kCols / 2 - 1, stone(0));       // the next floor
+    put(floor - 14, floor - 13, 1, 5, block(floor == 48 ? 7 : 8));  // to break for fun
+  }
+  // The crown on the top floor (row 16): a stone block, the gold summit on it, and bricks
+  // overhead for the head.
+  put(12, 15, 18, 19, stone(1));
+  put(8, 11, 19, 19, block(6));
+  put(2, 3, 17, 19, [](int r, int c) { return r == 2 ? 3 : c % 2 ? 1 : 3; });
   return cells;
 }
 
