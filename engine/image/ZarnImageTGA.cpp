@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/pixels/convert.h"
 
@@ -107,6 +108,17 @@ bool RunLength(const BYTE* data, int64_t size, int64_t pos, BYTE* pixels, int64_
   return true;
 }
 
+// Turns each row round: pixels stored right to left (descriptor bit 4) come to the
+// bitmap's left-to-right order.
+void MirrorRows(BYTE* pixels, int64_t rowBytes, int width, int height, int bytes) {
+  for (int y = 0; y < height; ++y) {
+    BYTE* left = pixels + y * rowBytes;
+    BYTE* right = left + int64_t{width - 1} * bytes;
+    for (; left < right; left += bytes, right -= bytes)
+      for (int i = 0; i < bytes; ++i) std::swap(left[i], right[i]);
+  }
+}
+
 template <int Depth, bool Grey>
 void Raw(const BYTE* data, BYTE* pixels, int64_t rowBytes, int width, int height) {
   constexpr int in = Depth / 8;
@@ -191,6 +203,7 @@ bool ZarnImageTGA::DecodePixels(int size, const BYTE* data) {
   // Other image types and depths have nothing this reader could decode.
   if (!((imageType >= 1 && imageType <= 3) || IsRunLength(imageType))) return false;
   if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
+  // Bit 5: the first row stored is the top one; bit 4 (below): rows run right to left.
   topDown = (header[17] & 0x20) ? 1 : 0;
 
   int entrySize = header[7];
@@ -247,7 +260,9 @@ bool ZarnImageTGA::DecodePixels(int size, const BYTE* data) {
       }
     }
   }
-  if (!ok || !CreateBitmapInfo()) return false;
+  if (!ok) return false;
+  if (header[17] & 0x10) MirrorRows(pixels, rowBytes, width, height, depth == 8 ? 1 : 3);
+  if (!CreateBitmapInfo()) return false;
 
   if (depth == 8) {
     RGBQUAD* colours = Colours(bitmapInfo);

@@ -239,6 +239,12 @@ TEST(TgaDecodeTest, Variants) {
   topDown.descriptor = 0x20;
   Tga withId = TgaOf(2, 24, 1, 1, {9, 8, 7});
   withId.idLength = 5;
+  // Descriptor bit 4: each row stored from its right end, at every bitmap depth.
+  auto rightToLeft = [](Tga t, uint8_t descriptor) {
+    t.descriptor = descriptor;
+    return t.Build();
+  };
+  const Tga threeWide = TgaOf(2, 24, 3, 2, {1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0});
 
   std::vector<DecodeCase> cases = {
       {"16-bit 5-5-5",
@@ -293,6 +299,18 @@ TEST(TgaDecodeTest, Variants) {
        1,
        2,
        {0x0000FF, 0xFF0000}},
+      {"right to left, bottom row first", rightToLeft(threeWide, 0x10), 3, 2, {6, 5, 4, 3, 2, 1}},
+      {"right to left, top row first", rightToLeft(threeWide, 0x30), 3, 2, {3, 2, 1, 6, 5, 4}},
+      {"right to left, run-length packets across rows",
+       rightToLeft(TgaOf(10, 24, 3, 1, {0x81, 1, 0, 0, 0x00, 2, 0, 0}), 0x10),
+       3,
+       1,
+       {2, 1, 1}},
+      {"right to left, 8-bit grey",
+       rightToLeft(TgaOf(3, 8, 2, 1, {0x10, 0xF0}), 0x10),
+       2,
+       1,
+       {0xF0F0F0, 0x101010}},
       {"RLE 24-bit run of 3 takes 4 bytes, packets cross rows",
        TgaOf(10, 24, 2, 2, {0x82, 1, 2, 3, 0x00, 4, 5, 6}).Build(),
        2,
