@@ -14,12 +14,17 @@
 #include "image/ZarnImage.h"
 #include "image/ZarnImageBase.h"
 #include "image/ZarnImageJPG.h"
+#include "platform/picture_size.h"
 
 namespace {
 
 using test_support::TempDir;
 
 const char kUnsupported[] = "Error: ZarnImage - Unsupported Image type.";
+// The same, followed by the line that names what was read, on a line of its own.
+std::string Unsupported(const std::string& what, const char* why = "unsupported type or depth") {
+  return std::string(kUnsupported) + "\ncannot load picture " + what + ": " + why + "\n";
+}
 
 Bytes SmallBmp() {
   Bmp b;
@@ -76,7 +81,9 @@ class DispatchTest : public ::testing::Test {
     ASSERT_NE(display.dd(), nullptr);
     zarn::testing::TakeDebugOutput();
   }
-  void TearDown() override { ZarnImageBase::SetLimits(32768, int64_t{256} << 20); }
+  void TearDown() override {
+    zarn::testing::SetPictureSizeLimit(zarn::kPictureMaxSide, zarn::kPictureMaxPixels);
+  }
 
   // The surface's size, or 0, 0 for none; the surface is released.
   std::pair<int, int> SizeOf(IDirectDrawSurface7* s) {
@@ -95,22 +102,22 @@ TEST_F(DispatchTest, UnknownTypesGiveNullAndOnlyTypeZeroSaysSo) {
   const Bytes junk = {1, 2, 3, 4, 5, 6, 7, 8};
   const struct {
     int type;
-    const char* message;
-  } cases[] = {{0, kUnsupported}, {7, ""}, {-1, ""}, {6, ""}};
+    std::string message;
+  } cases[] = {{0, Unsupported("from memory")}, {7, ""}, {-1, ""}, {6, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     EXPECT_EQ(image.Decode(display.dd(), 8, junk.data(), 1, c.type), nullptr);
     EXPECT_EQ(zarn::testing::TakeDebugOutput(), c.message);
   }
   EXPECT_EQ(image.ReadImage(display.dd(), 0, junk.data(), 1, 0), nullptr);
-  EXPECT_EQ(zarn::testing::TakeDebugOutput(), kUnsupported);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(), Unsupported("from memory", "cut short"));
 }
 
 TEST_F(DispatchTest, AGivenTypeSkipsTheSignatureTest) {
   Bytes exif = SmallJpeg(jpegfiles::Marker::Exif);
   const int size = static_cast<int>(exif.size());
   EXPECT_EQ(image.ReadImage(display.dd(), size, exif.data(), 1, 0), nullptr);
-  EXPECT_EQ(zarn::testing::TakeDebugOutput(), kUnsupported);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(), Unsupported("from memory"));
   EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), size, exif.data(), 1, 5)), std::make_pair(8, 8));
 
   // A TGA without the footer is found only when named.
@@ -189,12 +196,12 @@ TEST_F(DispatchTest, NamedFile) {
   EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), path.c_str(), 1, 0)), std::make_pair(2, 2));
   const std::string missing = dir.Path("missing.bmp");
   EXPECT_EQ(image.ReadImage(display.dd(), missing.c_str(), 1, 0), nullptr);
-  // The reader itself says nothing; the file service names what it could not open.
+  // The file service names what it could not open; the reader adds nothing.
   EXPECT_EQ(zarn::testing::TakeDebugOutput(),
             "cannot open \"" + missing + "\": No such file or directory\n");
   std::string empty = dir.Write("empty.bmp", {});
   EXPECT_EQ(image.ReadImage(display.dd(), empty.c_str(), 1, 0), nullptr);
-  EXPECT_EQ(zarn::testing::TakeDebugOutput(), kUnsupported);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(), Unsupported("\"" + empty + "\"", "cut short"));
   EXPECT_EQ(image.ReadImage(display.dd(), static_cast<const char*>(nullptr), 1, 0), nullptr);
   zarn::testing::ArmFault("ReadFile.short");
   EXPECT_EQ(image.ReadImage(display.dd(), path.c_str(), 1, 0), nullptr);
@@ -335,7 +342,7 @@ TEST_F(DispatchTest, MemoryTypeChoosesWhereTheSurfaceLives) {
 }
 
 TEST_F(DispatchTest, PicturesPastTheLimitsAreRefused) {
-  ZarnImageBase::SetLimits(16, 1 << 20);
+  zarn::testing::SetPictureSizeLimit(16, 1 << 20);
   Bmp wide;
   wide.width = 17;
   wide.height = 1;
