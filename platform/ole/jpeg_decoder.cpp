@@ -122,8 +122,10 @@ int64_t ScanBlocks(const uint8_t* data, size_t size, const jpeg_decompress_struc
 
 long JpegWorkMemoryLimit() {
   // Every coefficient of the largest picture in three full-size components (64 coefficients
-  // of 2 bytes for each 64 pixels of each), and room for libjpeg's rows and tables.
-  return static_cast<long>(CurrentPictureSizeLimit().maxPixels * 6 + (int64_t{16} << 20));
+  // of 2 bytes for each 64 pixels of each), and a quarter of a byte a pixel for libjpeg's
+  // rows and tables (16 MiB at the display's limit).
+  const int64_t pixels = CurrentPictureSizeLimit().maxPixels;
+  return static_cast<long>(pixels * 6 + pixels / 4);
 }
 
 bool DecodeJpeg(const uint8_t* data, size_t size, DecodedPicture* out) {

@@ -14,6 +14,7 @@
 #include "image/ZarnImage.h"
 #include "image/ZarnImageBase.h"
 #include "image/ZarnImageJPG.h"
+#include "platform/diagnostics.h"
 #include "platform/picture_size.h"
 
 namespace {
@@ -160,6 +161,100 @@ TEST_F(DispatchTest, DamagedJpegsFailWithoutEndingTheProgram) {
   // What the loader does not read (a BMP named as JPEG) fails cleanly too.
   Bytes bmp = SmallBmp();
   EXPECT_EQ(image.ReadImage(display.dd(), int(bmp.size()), bmp.data(), 1, 5), nullptr);
+}
+
+// Pictures whose cost has nothing to do with their file's size are refused before they are
+// decoded: each block of each component must have a bit of data, whatever the coding, and the
+// scans may pass over the picture's blocks at most 16 times. Refused files get their reason.
+TEST_F(DispatchTest, JpegWorkIsBoundedByTheFilesSize) {
+  auto flat = [](int side) { return std::vector<uint32_t>(size_t(side) * side, 0x808080); };
+  auto noise = [](int side) {
+    std::vector<uint32_t> rgb(size_t(side) * side);
+    uint32_t seed = 7;
+    for (uint32_t& c : rgb) c = (seed = seed * 1664525u + 1013904223u) >> 8;
+    return rgb;
+  };
+  auto coded = [](bool grey, bool arithmetic, bool progressive) {
+    jpegfiles::Coding c;
+    c.grey = grey;
+    c.arithmetic = arithmetic;
+    c.progressive = progressive;
+    return c;
+  };
+  // The first coefficient of every component, then one coefficient a scan of one component
+  // after another, until there are `scans` scans.
+  auto script = [](int components, int scans) {
+    jpegfiles::Coding c;
+    c.grey = components == 1;
+    c.fullSizeColour = true;
+    jpeg_scan_info dc = {components, {0, 1, 2, 0}, 0, 0, 0, 0};
+    c.scans.push_back(dc);
+    for (int k = 1; static_cast<int>(c.scans.size()) < scans; ++k)
+      for (int i = 0; i < components && static_cast<int>(c.scans.size()) < scans; ++i)
+        c.scans.push_back(jpeg_scan_info{1, {i, 0, 0, 0}, k, k, 0, 0});
+    return c;
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+    zarn::Refusal refused;  // kNone: read
+  } cases[] = {
+      {"flat, arithmetic, progressive: fewer bits than blocks",
+       jpegfiles::Encode(512, 512, flat(512), coded(true, true, true)), zarn::Refusal::kCutShort},
+      {"flat, arithmetic, one scan",
+       jpegfiles::Encode(512, 512, flat(512), coded(true, true, false)), zarn::Refusal::kCutShort},
+      {"flat colour, arithmetic", jpegfiles::Encode(512, 512, flat(512), coded(false, true, true)),
+       zarn::Refusal::kCutShort},
+      {"noise, arithmetic, progressive",
+       jpegfiles::Encode(64, 64, noise(64), coded(false, true, true)), zarn::Refusal::kNone},
+      {"flat, Huffman, progressive: a bit for every block",
+       jpegfiles::Encode(512, 512, flat(512), coded(true, false, true)), zarn::Refusal::kNone},
+      {"grey, 16 passes over the blocks", jpegfiles::Encode(64, 64, flat(64), script(1, 16)),
+       zarn::Refusal::kNone},
+      {"grey, 17 passes", jpegfiles::Encode(64, 64, flat(64), script(1, 17)),
+       zarn::Refusal::kTooLarge},
+      // The first scan passes over all three components, each later one over a third.
+      {"colour, 16 passes", jpegfiles::Encode(64, 64, flat(64), script(3, 1 + 45)),
+       zarn::Refusal::kNone},
+      {"colour, 17 passes", jpegfiles::Encode(64, 64, flat(64), script(3, 1 + 48)),
+       zarn::Refusal::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
+    zarn::Refuse(zarn::Refusal::kNone);
+    IDirectDrawSurface7* s = image.ReadImage(display.dd(), int(c.file.size()), c.file.data(), 1, 0);
+    EXPECT_EQ(s != nullptr, c.refused == zarn::Refusal::kNone);
+    if (s) s->Release();
+    if (c.refused != zarn::Refusal::kNone) {
+      EXPECT_EQ(zarn::LastRefusal(), c.refused);
+    }
+  }
+}
+
+// libjpeg keeps every coefficient of a progressive picture while it reads it: it may keep no
+// more than those of the largest picture in three full-size components. With the largest
+// picture lowered to 128 x 128, a grey progressive picture of that size is read, and a colour
+// one whose three components are all full size, which needs that much and more for its rows,
+// is refused as too large.
+TEST_F(DispatchTest, JpegWorkMemoryIsBoundedByTheLargestPicture) {
+  zarn::testing::SetPictureSizeLimit(128, 128 * 128);
+  std::vector<uint32_t> rgb(128 * 128);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>(i * 0x010305);
+  jpegfiles::Coding coding;
+  coding.progressive = true;
+  coding.fullSizeColour = true;
+  const Bytes colour = jpegfiles::Encode(128, 128, rgb, coding);
+  coding.grey = true;
+  const Bytes grey = jpegfiles::Encode(128, 128, rgb, coding);
+  EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), int(grey.size()), grey.data(), 1, 0)),
+            std::make_pair(128, 128));
+  zarn::Refuse(zarn::Refusal::kNone);
+  EXPECT_EQ(image.ReadImage(display.dd(), int(colour.size()), colour.data(), 1, 0), nullptr);
+  EXPECT_EQ(zarn::LastRefusal(), zarn::Refusal::kTooLarge);
+  zarn::testing::SetPictureSizeLimit(zarn::kPictureMaxSide, zarn::kPictureMaxPixels);
+  EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), int(colour.size()), colour.data(), 1, 0)),
+            std::make_pair(128, 128));
 }
 
 TEST_F(DispatchTest, JpegDamagedAfterItsLastRowIsDrawnWhole) {
