@@ -27,10 +27,10 @@ enum class Refusal {
 // "cut short", "unsupported type or depth", ...
 const char* RefusalText(Refusal reason);
 
-// Records why the current load refuses its bytes (the last reason recorded wins) and
-// returns false, so a reader can say `return zarn::Refuse(Refusal::kCutShort);`.
+// Records why the current load refuses its bytes (the last reason recorded wins; kNone
+// forgets it) and returns false, so a reader can say `return zarn::Refuse(...);`.
 bool Refuse(Refusal reason);
-// The reason recorded since the outermost LoadReport of this thread began; kNone if none.
+// The reason recorded last on this thread; an outermost LoadReport starts with kNone.
 Refusal LastRefusal();
 
 // Writes `line` (without its line end) on the debugger output once a run, on a line of its
