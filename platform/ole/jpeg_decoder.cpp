@@ -83,13 +83,35 @@ int64_t BlocksOf(const jpeg_decompress_struct& info) {
 // Blocks that the file's scans pass over, all scans together, from a walk over its markers
 // before anything is decoded: marker segments are skipped by their length, and entropy-coded
 // data holds no marker but stuffed zeros and restarts. Each scan counts the blocks of its
-// components.
+// components. -1 for a scan header libjpeg would refuse once it got there, so that a file
+// damaged in its last scan is refused before room is made for the picture too.
 int64_t ScanBlocks(const uint8_t* data, size_t size, const jpeg_decompress_struct& info) {
   auto blocksOf = [&info](int id) {
     for (int c = 0; c < info.num_components; ++c)
       if (info.comp_info[c].component_id == id)
         return int64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
-    return int64_t{0};
+    return int64_t{-1};
+  };
+  // libjpeg's rules for a scan header: its length, components the frame has, and in a
+  // progressive file a first coefficient alone or a band of one component, refined a bit
+  // at a time.
+  auto scanBlocks = [&](const uint8_t* sos, size_t length) {
+    const int components = sos[0];
+    if (components < 1 || components > 4 || length != 6 + 2 * size_t(components))
+      return int64_t{-1};
+    int64_t blocks = 0;
+    for (int i = 0; i < components; ++i) {
+      const int64_t b = blocksOf(sos[1 + 2 * i]);
+      if (b < 0) return int64_t{-1};
+      blocks += b;
+    }
+    const uint8_t* p = sos + 1 + 2 * components;
+    const int ss = p[0], se = p[1], ah = p[2] >> 4, al = p[2] & 15;
+    if (info.progressive_mode) {
+      const bool band = ss == 0 ? se == 0 : ss <= se && se < 64 && components == 1;
+      if (!band || (ah != 0 && al != ah - 1) || al > 13) return int64_t{-1};
+    }
+    return blocks;
   };
   int64_t total = 0;
   size_t pos = 2;  // behind the start of image
@@ -108,10 +130,10 @@ int64_t ScanBlocks(const uint8_t* data, size_t size, const jpeg_decompress_struc
     if (marker == 0xD9 || pos + 2 > size) break;  // end of image
     const size_t length = size_t{data[pos]} << 8 | data[pos + 1];
     if (length < 2) break;  // libjpeg refuses it
-    if (marker == 0xDA && length >= 3 && pos + length <= size) {
-      const int components = data[pos + 2];
-      for (int i = 0; i < components && 3 + 2 * size_t(i) < length; ++i)
-        total += blocksOf(data[pos + 3 + 2 * i]);
+    if (marker == 0xDA && pos + length <= size) {
+      const int64_t blocks = length >= 3 ? scanBlocks(data + pos + 2, length) : -1;
+      if (blocks < 0) return -1;
+      total += blocks;
     }
     pos += length;
   }
@@ -177,7 +199,9 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedPicture* out) {
   // A file whose scans would pass over its blocks more often than allowed is refused before
   // any is decoded; libjpeg's own count of the scans it reads holds it to that while it does.
   guard.maxBlockVisits = blocks * kMaxBlockPasses;
-  if (ScanBlocks(data, size, info) > guard.maxBlockVisits) return refuse(Refusal::kTooLarge);
+  const int64_t scanned = ScanBlocks(data, size, info);
+  if (scanned < 0) return refuse(Refusal::kDamaged);
+  if (scanned > guard.maxBlockVisits) return refuse(Refusal::kTooLarge);
   info.out_color_space = JCS_EXT_BGR;
   info.progress = &guard.progress;
   jpeg_start_decompress(&info);
