@@ -1,11 +1,13 @@
 #include "display/ZarnSurface.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "display/ZarnDirectDraw.h"
 #include "display/ZarnScreen.h"
 #include "image/ZarnImage.h"
+#include "platform/diagnostics.h"
 
 namespace {
 
@@ -377,28 +379,30 @@ int ZarnSurface::ClipBlit(ZarnSurface* dest, int* x, int* y, RECT* srcRect) {
 
 int ZarnSurface::LoadAlphaMask(const char* name) {
   if (alphaMask || !name || width <= 0 || height <= 0) return 0;
+  auto report = zarn::LoadReport::File("alpha mask", name);
   FILE* file = std::fopen(name, "rb");
-  if (!file) return 0;
-  unsigned char header[8];
-  if (std::fread(header, 1, sizeof(header), file) != sizeof(header)) {
-    std::fclose(file);
+  if (!file) {
+    report.CannotOpen(errno);
     return 0;
   }
+  auto refuse = [&](zarn::Refusal why) {
+    std::fclose(file);
+    zarn::Refuse(why);
+    report.Failed();
+    return 0;
+  };
+  unsigned char header[8];
+  if (std::fread(header, 1, sizeof(header), file) != sizeof(header))
+    return refuse(zarn::Refusal::kCutShort);
   auto le32 = [](const unsigned char* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                                 (static_cast<uint32_t>(p[2]) << 16) |
                                 (static_cast<uint32_t>(p[3]) << 24));
   };
-  if (le32(header) != width || le32(header + 4) != height) {
-    std::fclose(file);
-    return 0;
-  }
+  if (le32(header) != width || le32(header + 4) != height) return refuse(zarn::Refusal::kMismatch);
   size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
   uint8_t* mask = new (std::nothrow) uint8_t[size];
-  if (!mask) {
-    std::fclose(file);
-    return 0;
-  }
+  if (!mask) return refuse(zarn::Refusal::kOutOfMemory);
   size_t got = std::fread(mask, 1, size, file);
   std::fclose(file);
   // Bytes missing at the end are opaque.

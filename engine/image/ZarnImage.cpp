@@ -11,6 +11,7 @@
 #include "image/ZarnImagePCX.h"
 #include "image/ZarnImagePSD.h"
 #include "image/ZarnImageTGA.h"
+#include "platform/diagnostics.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ std::unique_ptr<ZarnImageBase> MakeReader(int imageType) {
 std::unique_ptr<BYTE[]> FileBuffer(int64_t count) {
   if (count <= 0 || count > kMaxFileBytes) return nullptr;
   return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[static_cast<size_t>(count)]());
+}
+
+// A failed load tells what it read and why.
+IDirectDrawSurface7* Reported(IDirectDrawSurface7* surface, zarn::LoadReport& report) {
+  if (!surface) report.Failed();
+  return surface;
 }
 
 }  // namespace
@@ -61,17 +68,21 @@ int ZarnImage::DetectImageType(int size, const BYTE* data) {
 
 IDirectDrawSurface7* ZarnImage::Decode(IDirectDraw7* directDraw, int size, const BYTE* data,
                                        BYTE memoryType, int imageType) {
+  // Called by the other forms too, which then name what they read instead.
+  auto report = zarn::LoadReport::Bytes("picture", "from memory");
   if (imageType == ZarnImageTypeDetect) {
     imageType = DetectImageType(size, data);
     if (imageType == ZarnImageTypeDetect) {
       OutputDebugStringA("Error: ZarnImage - Unsupported Image type.");
+      zarn::Refuse(data && size > 0 ? zarn::Refusal::kUnsupported : zarn::Refusal::kCutShort);
+      report.Failed();
       return nullptr;
     }
   }
   if (!data || size <= 0) return nullptr;
   std::unique_ptr<ZarnImageBase> reader = MakeReader(imageType);
   if (!reader) return nullptr;
-  return reader->ReadImage(directDraw, size, data, memoryType);
+  return Reported(reader->ReadImage(directDraw, size, data, memoryType), report);
 }
 
 IDirectDrawSurface7* ZarnImage::ReadImage(IDirectDraw7* directDraw, int size, const BYTE* data,
@@ -82,19 +93,32 @@ IDirectDrawSurface7* ZarnImage::ReadImage(IDirectDraw7* directDraw, int size, co
 IDirectDrawSurface7* ZarnImage::ReadImage(IDirectDraw7* directDraw, const char* fileName,
                                           BYTE memoryType, int imageType) {
   ZarnFile file;
+  // The file service names a file it cannot open or read.
   if (file.OpenRead(fileName) != 0) return nullptr;
+  auto report = zarn::LoadReport::File("picture", fileName);
   const DWORD length = file.GetSize();
   // An empty file is a picture of no known type.
-  if (length == 0) return Decode(directDraw, 0, nullptr, memoryType, imageType);
+  if (length == 0) return Reported(Decode(directDraw, 0, nullptr, memoryType, imageType), report);
   std::unique_ptr<BYTE[]> buffer = FileBuffer(length);
-  if (!buffer || file.Read(buffer.get(), length) != length) return nullptr;
+  if (!buffer) {
+    zarn::Refuse(length > kMaxFileBytes ? zarn::Refusal::kTooLarge : zarn::Refusal::kOutOfMemory);
+    return Reported(nullptr, report);
+  }
+  const DWORD got = file.Read(buffer.get(), length);
+  if (got != length) {
+    // Shorter than its length said a moment ago (a failed read the file service names).
+    if (got > 0) zarn::Refuse(zarn::Refusal::kCutShort);
+    return Reported(nullptr, report);
+  }
   file.Close();
-  return Decode(directDraw, static_cast<int>(length), buffer.get(), memoryType, imageType);
+  return Reported(Decode(directDraw, static_cast<int>(length), buffer.get(), memoryType, imageType),
+                  report);
 }
 
 IDirectDrawSurface7* ZarnImage::ReadImage(IDirectDraw7* directDraw, int size, ZarnFile* file,
                                           BYTE memoryType, int imageType) {
   if (!file || size < 0) return nullptr;
+  auto report = zarn::LoadReport::Bytes("picture", "from an open file");
   int64_t count = size;
   if (count == 0) {
     // The whole length, wherever the file stands: what lies before the position is not read,
@@ -105,12 +129,14 @@ IDirectDrawSurface7* ZarnImage::ReadImage(IDirectDraw7* directDraw, int size, Za
   }
   std::unique_ptr<BYTE[]> buffer = FileBuffer(count);
   if (!buffer || file->Read(buffer.get(), static_cast<DWORD>(count)) == 0) return nullptr;
-  return Decode(directDraw, static_cast<int>(count), buffer.get(), memoryType, imageType);
+  return Reported(Decode(directDraw, static_cast<int>(count), buffer.get(), memoryType, imageType),
+                  report);
 }
 
 IDirectDrawSurface7* ZarnImage::ReadImage(IDirectDraw7* directDraw, int size, FILE* stream,
                                           BYTE memoryType, int imageType) {
   if (!stream || size < 0) return nullptr;
+  auto report = zarn::LoadReport::Bytes("picture", "from a stream");
   int64_t count = size;
   if (count == 0) {
     const long position = std::ftell(stream);
@@ -125,5 +151,6 @@ IDirectDrawSurface7* ZarnImage::ReadImage(IDirectDraw7* directDraw, int size, FI
   if (!buffer) return nullptr;
   const size_t got = std::fread(buffer.get(), 1, static_cast<size_t>(count), stream);
   if (std::ferror(stream) || got == 0) return nullptr;
-  return Decode(directDraw, static_cast<int>(count), buffer.get(), memoryType, imageType);
+  return Reported(Decode(directDraw, static_cast<int>(count), buffer.get(), memoryType, imageType),
+                  report);
 }

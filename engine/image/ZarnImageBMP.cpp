@@ -3,9 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "platform/diagnostics.h"
+
 namespace {
 constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
+using zarn::Refusal;
+using zarn::Refuse;
 }  // namespace
 
 ZarnImageBMP::ZarnImageBMP() : paletteInfo(nullptr), infoHeader(), fileHeader(), colorCount(0) {}
@@ -24,7 +28,7 @@ int ZarnImageBMP::CheckSignature(const BYTE* head, int headLength, const BYTE*, 
 bool ZarnImageBMP::DecodePixels(int size, const BYTE* data) {
   FreePalette();
   FreeBuffers();
-  if (!data || size < kFileHeaderBytes + kInfoHeaderBytes) return false;
+  if (!data || size < kFileHeaderBytes + kInfoHeaderBytes) return Refuse(Refusal::kCutShort);
 
   fileHeader.bfType = Le16(data);
   fileHeader.bfSize = Le32(data + 2);
@@ -46,16 +50,18 @@ bool ZarnImageBMP::DecodePixels(int size, const BYTE* data) {
 
   // Shorter headers (the 12-byte core form) lay their fields out differently. Longer ones
   // (52 to 124 bytes) begin with these 40 bytes, and their colour table follows them whole.
-  if (infoHeader.biSize < kInfoHeaderBytes) return false;
+  if (infoHeader.biSize < kInfoHeaderBytes) return Refuse(Refusal::kUnsupported);
   const int64_t tableOffset = int64_t{kFileHeaderBytes} + infoHeader.biSize;
 
   const int bits = infoHeader.biBitCount;
-  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return Refuse(Refusal::kUnsupported);
   // Top-down files (negative height) are refused, and so is any size past the limits.
-  if (infoHeader.biWidth <= 0 || infoHeader.biHeight <= 0) return false;
-  if (!WithinLimits(infoHeader.biWidth, infoHeader.biHeight, bits)) return false;
+  if (infoHeader.biHeight < 0) return Refuse(Refusal::kUnsupported);
+  if (infoHeader.biWidth <= 0 || infoHeader.biHeight == 0) return Refuse(Refusal::kDamaged);
+  if (!WithinLimits(infoHeader.biWidth, infoHeader.biHeight)) return Refuse(Refusal::kTooLarge);
   const DWORD compression = infoHeader.biCompression;
-  if (compression != BI_RGB && !(compression == BI_RLE8 && bits == 8)) return false;
+  if (compression != BI_RGB && !(compression == BI_RLE8 && bits == 8))
+    return Refuse(Refusal::kUnsupported);
 
   const int64_t rowBytes = RowBytes(infoHeader.biWidth, bits);
   // Plain rows must all be there before any room is made for them. A last row that lacks
@@ -64,7 +70,7 @@ bool ZarnImageBMP::DecodePixels(int size, const BYTE* data) {
   const int64_t offset = fileHeader.bfOffBits;
   const int64_t needed =
       rowBytes * (infoHeader.biHeight - 1) + (int64_t{infoHeader.biWidth} * bits + 7) / 8;
-  if (compression == BI_RGB && !Inside(size, offset, needed)) return false;
+  if (compression == BI_RGB && !Inside(size, offset, needed)) return Refuse(Refusal::kCutShort);
   if (!AllocBuffer(rowBytes * infoHeader.biHeight)) return false;
   width = infoHeader.biWidth;
   height = infoHeader.biHeight;
@@ -80,12 +86,12 @@ bool ZarnImageBMP::DecodePixels(int size, const BYTE* data) {
 
   if (bits <= 8) {
     const uint32_t maxColours = 1u << bits;
-    if (infoHeader.biClrUsed > maxColours) return false;
+    if (infoHeader.biClrUsed > maxColours) return Refuse(Refusal::kDamaged);
     colorCount = static_cast<int32_t>(infoHeader.biClrUsed ? infoHeader.biClrUsed : maxColours);
-    if (!Inside(size, tableOffset, int64_t{4} * colorCount)) return false;
+    if (!Inside(size, tableOffset, int64_t{4} * colorCount)) return Refuse(Refusal::kCutShort);
     const size_t blockBytes = kInfoHeaderBytes + 4 * static_cast<size_t>(colorCount) + 4;
     paletteInfo = reinterpret_cast<BITMAPINFO*>(new (std::nothrow) BYTE[blockBytes]());
-    if (!paletteInfo) return false;
+    if (!paletteInfo) return Refuse(Refusal::kOutOfMemory);
     header.biClrUsed = static_cast<DWORD>(colorCount);
     paletteInfo->bmiHeader = header;
     const BYTE* entry = data + tableOffset;
@@ -148,7 +154,7 @@ bool ZarnImageBMP::DecodeRLE8(const BYTE* data, int size, DWORD offset) {
     column += count;
   };
   while (row < height) {
-    if (!Inside(size, pos, 2)) return false;  // the data ends before the picture
+    if (!Inside(size, pos, 2)) return Refuse(Refusal::kCutShort);  // ends before the picture
     const BYTE first = data[pos];
     const BYTE second = data[pos + 1];
     pos += 2;
@@ -163,7 +169,7 @@ bool ZarnImageBMP::DecodeRLE8(const BYTE* data, int size, DWORD offset) {
         column = 0;
         break;
       case 2: {  // delta
-        if (!Inside(size, pos, 2)) return false;
+        if (!Inside(size, pos, 2)) return Refuse(Refusal::kCutShort);
         column += data[pos];
         row += data[pos + 1];
         pos += 2;
@@ -171,7 +177,7 @@ bool ZarnImageBMP::DecodeRLE8(const BYTE* data, int size, DWORD offset) {
       }
       default: {  // absolute run, padded to an even count
         const int64_t n = second;
-        if (!Inside(size, pos, n)) return false;
+        if (!Inside(size, pos, n)) return Refuse(Refusal::kCutShort);
         put(n, data + pos, 0);
         pos += n + (n & 1);
         break;

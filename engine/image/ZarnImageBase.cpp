@@ -3,10 +3,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
-int gMaxSide = 32768;
-int64_t gMaxBytes = int64_t{256} << 20;
-}  // namespace
+#include "platform/diagnostics.h"
+#include "platform/picture_size.h"
 
 ZarnImageBase::ZarnImageBase()
     : bitmapInfo(nullptr),
@@ -26,20 +24,10 @@ int64_t ZarnImageBase::RowBytes(int64_t w, int bits) {
   return (w * bits + 31) / 32 * 4;
 }
 
-bool ZarnImageBase::WithinLimits(int64_t w, int64_t h, int bits) {
-  if (w <= 0 || h <= 0 || bits <= 0 || w > gMaxSide || h > gMaxSide) return false;
-  return RowBytes(w, bits) * h <= gMaxBytes;
-}
-
-void ZarnImageBase::SetLimits(int maxSide, int64_t maxBytes) {
-  gMaxSide = maxSide;
-  gMaxBytes = maxBytes;
-}
-int ZarnImageBase::MaxSide() { return gMaxSide; }
-int64_t ZarnImageBase::MaxBytes() { return gMaxBytes; }
+bool ZarnImageBase::WithinLimits(int64_t w, int64_t h) { return zarn::PictureSizeAllowed(w, h); }
 
 bool ZarnImageBase::AllocPixels(int w, int h, BYTE bits) {
-  if (!WithinLimits(w, h, bits)) return false;
+  if (bits <= 0 || !WithinLimits(w, h)) return zarn::Refuse(zarn::Refusal::kTooLarge);
   width = w;
   height = h;
   bitsPerPixel = bits;
@@ -55,11 +43,13 @@ bool ZarnImageBase::AllocPixels(int w, int h, BYTE bits) {
 
 bool ZarnImageBase::AllocBuffer(int64_t size) {
   FreeBuffers();
-  if (size <= 0 || size > gMaxBytes) return false;
+  // No picture within the limit needs more than 4 bytes a pixel.
+  if (size <= 0 || size > zarn::CurrentPictureSizeLimit().maxPixels * 4)
+    return zarn::Refuse(zarn::Refusal::kTooLarge);
   // Not cleared: every reader writes what it shows (see AllocPixels), and clearing a buffer
   // about to be written whole costs as much as a pass over the picture.
   pixels = new (std::nothrow) BYTE[static_cast<size_t>(size)];
-  if (!pixels) return false;
+  if (!pixels) return zarn::Refuse(zarn::Refusal::kOutOfMemory);
   pixelBytes = static_cast<size_t>(size);
   return true;
 }
@@ -67,7 +57,7 @@ bool ZarnImageBase::AllocBuffer(int64_t size) {
 bool ZarnImageBase::CreateBitmapInfo() {
   delete[] reinterpret_cast<BYTE*>(bitmapInfo);
   bitmapInfo = reinterpret_cast<BITMAPINFO*>(new (std::nothrow) BYTE[kBitmapInfoBytes]());
-  if (!bitmapInfo) return false;
+  if (!bitmapInfo) return zarn::Refuse(zarn::Refusal::kOutOfMemory);
   BITMAPINFOHEADER& h = bitmapInfo->bmiHeader;
   h.biSize = 40;
   h.biWidth = width;

@@ -51,13 +51,10 @@ class ZarnImageBase {
 
   // Bytes of one bitmap row: width pixels of bits each, padded to a multiple of 4.
   static int64_t RowBytes(int64_t width, int bits);
-  // The largest picture any reader accepts: each side at most maxSide pixels and the pixel
-  // buffer at most maxBytes. A damaged header must be refused by these, not by an allocation
-  // that Linux would grant anyway. Defaults: 32768 per side, 256 MiB.
-  static bool WithinLimits(int64_t width, int64_t height, int bits);
-  static void SetLimits(int maxSide, int64_t maxBytes);
-  static int MaxSide();
-  static int64_t MaxBytes();
+  // Whether a picture of this size may be read: the largest picture the display holds
+  // (platform/picture_size.h), checked from the header, before anything is allocated. A
+  // damaged header must be refused by it, not by an allocation that Linux would grant anyway.
+  static bool WithinLimits(int64_t width, int64_t height);
 
   // 1068 bytes: the header, 256 colours and one spare entry.
   static constexpr size_t kBitmapInfoBytes = 40 + 256 * 4 + 4;

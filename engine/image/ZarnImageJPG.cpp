@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/diagnostics.h"
+
 int ZarnImageJPG::CheckSignature(const BYTE* head, int headLength, const BYTE*, int) {
   return head && headLength >= 10 && head[0] == 0xFF && head[2] == 0xFF &&
                  std::memcmp(head + 6, "JFIF", 4) == 0
@@ -53,7 +55,12 @@ IDirectDrawSurface7* ZarnImageJPG::ReadImage(IDirectDraw7* directDraw, int size,
     DeleteDC(info);
   }
   // A display with an odd pixel density must not make an oversized surface either.
-  if (!WithinLimits(width, height, 32) || !CreateSurface(directDraw, memoryType)) {
+  if (!WithinLimits(width, height)) {
+    zarn::Refuse(zarn::Refusal::kTooLarge);
+    picture->Release();
+    return nullptr;
+  }
+  if (!CreateSurface(directDraw, memoryType)) {
     picture->Release();
     return nullptr;
   }

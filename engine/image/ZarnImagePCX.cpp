@@ -4,11 +4,14 @@
 #include <memory>
 #include <new>
 
+#include "platform/diagnostics.h"
 #include "platform/pixels/convert.h"
 
 namespace {
 constexpr int kHeaderBytes = 128;
 constexpr int kPaletteBytes = 768;
+using zarn::Refusal;
+using zarn::Refuse;
 }  // namespace
 
 ZarnImagePCX::ZarnImagePCX() : header() {}
@@ -44,7 +47,7 @@ int ZarnImagePCX::DecodeLine(BYTE* destination, const BYTE** cursor, const BYTE*
 
 bool ZarnImagePCX::DecodePixels(int size, const BYTE* data) {
   FreeBuffers();
-  if (!data || size < kHeaderBytes) return false;
+  if (!data || size < kHeaderBytes) return Refuse(Refusal::kCutShort);
   std::memcpy(header, data, kHeaderBytes);
   const int bitsPerPlane = static_cast<int8_t>(header[3]);
   const int xMin = static_cast<int16_t>(Le16(header + 4));
@@ -54,29 +57,32 @@ bool ZarnImagePCX::DecodePixels(int size, const BYTE* data) {
   const int planes = static_cast<int8_t>(header[65]);
   const int bytesPerLine = static_cast<int16_t>(Le16(header + 66));
   // Only 8 bits in one or three planes have a bitmap layout here.
-  if (bitsPerPlane != 8 || (planes != 1 && planes != 3)) return false;
+  if (bitsPerPlane != 8 || (planes != 1 && planes != 3)) return Refuse(Refusal::kUnsupported);
   const int w = xMax - xMin + 1;
   const int h = yMax - yMin + 1;
-  if (w <= 0 || h <= 0 || bytesPerLine < w) return false;
+  if (w <= 0 || h <= 0 || bytesPerLine < w) return Refuse(Refusal::kDamaged);
+  if (!WithinLimits(w, h)) return Refuse(Refusal::kTooLarge);
   // Every line of every plane is coded on its own, and one code byte gives at most 63 bytes
   // of it: a header whose data cannot fill the picture is refused before room is made.
   const int64_t needed = int64_t{h} * planes * ((int64_t{bytesPerLine} + 62) / 63);
-  if (size - kHeaderBytes < needed) return false;
+  if (size - kHeaderBytes < needed) return Refuse(Refusal::kCutShort);
   if (!AllocPixels(w, h, static_cast<BYTE>(bitsPerPlane * planes))) return false;
 
   // The line buffer; three planes also get room for a row of 4-byte pixels to weave into.
   const size_t lineBytes = size_t(bytesPerLine) * planes + 1;
   const size_t woven = planes == 3 ? 4 * size_t(w) : 0;
   std::unique_ptr<BYTE[]> line(new (std::nothrow) BYTE[lineBytes + woven]);
-  if (!line) return false;
+  if (!line) return Refuse(Refusal::kOutOfMemory);
   BYTE* quads = line.get() + lineBytes;
   const BYTE* cursor = data + kHeaderBytes;
   const BYTE* end = data + size;
   const int64_t rowBytes = RowBytes(width, bitsPerPixel);
   for (int y = 0; y < height; ++y) {
     for (int p = 0; p < planes; ++p) {
-      if (DecodeLine(line.get() + p * bytesPerLine, &cursor, end, bytesPerLine) != bytesPerLine)
-        return false;
+      // A line that ends early is cut short; one whose last run overruns it is damaged.
+      const int got = DecodeLine(line.get() + p * bytesPerLine, &cursor, end, bytesPerLine);
+      if (got != bytesPerLine)
+        return Refuse(got < bytesPerLine ? Refusal::kCutShort : Refusal::kDamaged);
     }
     BYTE* out = pixels + y * rowBytes;
     if (planes == 1) {

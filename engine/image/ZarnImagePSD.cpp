@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+#include "platform/diagnostics.h"
 #include "platform/pixels/convert.h"
 
 namespace {
 constexpr int kHeaderBytes = 30;
 constexpr int kMaxChannels = 24;
+using zarn::Refusal;
+using zarn::Refuse;
 }  // namespace
 
 ZarnImagePSD::ZarnImagePSD() : header() {}
@@ -142,7 +145,7 @@ bool ZarnImagePSD::UnpackChannels(const BYTE* source, const BYTE* end, WORD chan
 
 bool ZarnImagePSD::DecodePixels(int size, const BYTE* data) {
   FreeBuffers();
-  if (!data || size < kHeaderBytes) return false;
+  if (!data || size < kHeaderBytes) return Refuse(Refusal::kCutShort);
   std::memcpy(header.signature, data, 4);
   header.version = Be16(data + 4);
   header.channels = Be16(data + 12);
@@ -153,26 +156,25 @@ bool ZarnImagePSD::DecodePixels(int size, const BYTE* data) {
   header.colorModeLength = Be32(data + 26);
   if (header.version != 1 || header.channels > kMaxChannels || header.depth != 8 ||
       header.mode != 3)
-    return false;
-  if (header.width == 0 || header.height == 0 || header.width > kMaxSide ||
-      header.height > kMaxSide)
-    return false;
+    return Refuse(Refusal::kUnsupported);
+  if (header.width == 0 || header.height == 0) return Refuse(Refusal::kDamaged);
+  if (!WithinLimits(header.width, header.height)) return Refuse(Refusal::kTooLarge);
 
   // Colour-mode data, image resources, layers and masks: each skipped by its length.
   int64_t pos = kHeaderBytes;
-  if (!Inside(size, pos, header.colorModeLength)) return false;
+  if (!Inside(size, pos, header.colorModeLength)) return Refuse(Refusal::kCutShort);
   pos += header.colorModeLength;
   for (int section = 0; section < 2; ++section) {
-    if (!Inside(size, pos, 4)) return false;
+    if (!Inside(size, pos, 4)) return Refuse(Refusal::kCutShort);
     const uint32_t length = Be32(data + pos);
     pos += 4;
-    if (!Inside(size, pos, length)) return false;
+    if (!Inside(size, pos, length)) return Refuse(Refusal::kCutShort);
     pos += length;
   }
-  if (!Inside(size, pos, 2)) return false;
+  if (!Inside(size, pos, 2)) return Refuse(Refusal::kCutShort);
   const WORD compression = Be16(data + pos);
   pos += 2;
-  if (compression > 1) return false;
+  if (compression > 1) return Refuse(Refusal::kUnsupported);
 
   // The planes must be able to fill the picture before any room is made for it: raw planes
   // byte by byte; PackBits after its row counts, at most 128 bytes from each two.
@@ -181,10 +183,11 @@ bool ZarnImagePSD::DecodePixels(int size, const BYTE* data) {
   const int64_t needed = compression == 0 ? planes * n
                                           : int64_t{header.channels} * header.height * 2 +
                                                 planes * ((n + 127) / 128 * 2);
-  if (size - pos < needed) return false;
+  if (size - pos < needed) return Refuse(Refusal::kCutShort);
   if (!AllocPixels(static_cast<int>(header.width), static_cast<int>(header.height), 32))
     return false;
-  if (!UnpackChannels(data + pos, data + size, header.channels, compression)) return false;
+  if (!UnpackChannels(data + pos, data + size, header.channels, compression))
+    return Refuse(Refusal::kCutShort);
   topDown = 1;
   return CreateBitmapInfo();
 }

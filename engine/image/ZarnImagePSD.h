@@ -19,9 +19,6 @@ class ZarnImagePSD : public ZarnImageBase {
   // Fills the 32-bit pixel buffer from the image data between source and end.
   bool UnpackChannels(const BYTE* source, const BYTE* end, WORD channels, WORD compression);
 
-  // The format's own limit on either side.
-  static constexpr int kMaxSide = 30000;
-
  protected:
   // Signature, version, reserved, channels, height, width, depth, mode, colour-mode length;
   // the numbers in machine order once read.

@@ -2,10 +2,15 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include "platform/diagnostics.h"
 #include "platform/pixels/convert.h"
 
 namespace {
+
+using zarn::Refusal;
+using zarn::Refuse;
 
 constexpr int kHeaderBytes = 18;
 constexpr char kFooterSignature[] = "TRUEVISION-XFILE";
@@ -107,6 +112,17 @@ bool RunLength(const BYTE* data, int64_t size, int64_t pos, BYTE* pixels, int64_
   return true;
 }
 
+// Turns each row round: pixels stored right to left (descriptor bit 4) come to the
+// bitmap's left-to-right order.
+void MirrorRows(BYTE* pixels, int64_t rowBytes, int width, int height, int bytes) {
+  for (int y = 0; y < height; ++y) {
+    BYTE* left = pixels + y * rowBytes;
+    BYTE* right = left + int64_t{width - 1} * bytes;
+    for (; left < right; left += bytes, right -= bytes)
+      for (int i = 0; i < bytes; ++i) std::swap(left[i], right[i]);
+  }
+}
+
 template <int Depth, bool Grey>
 void Raw(const BYTE* data, BYTE* pixels, int64_t rowBytes, int width, int height) {
   constexpr int in = Depth / 8;
@@ -155,9 +171,9 @@ bool ZarnImageTGA::ReadColorMap(int size, const BYTE* data) {
   int entrySize = header[7];
   if (entrySize == 15) entrySize = 16;
   const int64_t start = kHeaderBytes + header[0];
-  if (!Inside(size, start, int64_t{length} * (entrySize / 8))) return false;
+  if (!Inside(size, start, int64_t{length} * (entrySize / 8))) return Refuse(Refusal::kCutShort);
   colorMap = new (std::nothrow) BYTE[768]();
-  if (!colorMap) return false;
+  if (!colorMap) return Refuse(Refusal::kOutOfMemory);
   if (entrySize != 16 && entrySize != 24 && entrySize != 32) return true;  // left black
   const BYTE* p = data + start;
   for (int k = 0; k < length && first + k < 256; ++k) {
@@ -181,7 +197,7 @@ bool ZarnImageTGA::DecodePixels(int size, const BYTE* data) {
   FreeBuffers();
   delete[] colorMap;
   colorMap = nullptr;
-  if (!data || size < kHeaderBytes) return false;
+  if (!data || size < kHeaderBytes) return Refuse(Refusal::kCutShort);
   std::memcpy(header, data, kHeaderBytes);
   const int mapType = header[1];
   const int imageType = header[2];
@@ -189,27 +205,31 @@ bool ZarnImageTGA::DecodePixels(int size, const BYTE* data) {
   const int w = Le16(header + 12);
   const int h = Le16(header + 14);
   // Other image types and depths have nothing this reader could decode.
-  if (!((imageType >= 1 && imageType <= 3) || IsRunLength(imageType))) return false;
-  if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
+  if (!((imageType >= 1 && imageType <= 3) || IsRunLength(imageType)))
+    return Refuse(Refusal::kUnsupported);
+  if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return Refuse(Refusal::kUnsupported);
+  if (w == 0 || h == 0) return Refuse(Refusal::kDamaged);
+  if (!WithinLimits(w, h)) return Refuse(Refusal::kTooLarge);
+  // Bit 5: the first row stored is the top one; bit 4 (below): rows run right to left.
   topDown = (header[17] & 0x20) ? 1 : 0;
 
   int entrySize = header[7];
   if (entrySize == 15) entrySize = 16;
   const int64_t offset =
       int64_t{kHeaderBytes} + header[0] + int64_t{Le16(header + 5)} * (entrySize / 8);
-  if (offset > size) return false;
+  if (offset > size) return Refuse(Refusal::kCutShort);
   // The data must be able to fill the picture before any room is made for it: raw pixels
   // one by one, and a run-length packet (a header byte and one pixel value at the least)
   // gives at most 128 pixels. A lying header in a small file is refused here.
   const int64_t total = int64_t{w} * h;
   const int64_t needed =
       IsRunLength(imageType) ? (total + 127) / 128 * (1 + depth / 8) : total * (depth / 8);
-  if (size - offset < needed) return false;
+  if (size - offset < needed) return Refuse(Refusal::kCutShort);
   if (!AllocPixels(w, h, depth == 8 ? 8 : 24)) return false;
   // Grey pictures show their levels; other 8-bit pictures take the colour map, and an
   // index picture without one has nothing to show.
   const bool indexed = imageType == 1 || imageType == 9;
-  if (depth == 8 && indexed && mapType == 0) return false;
+  if (depth == 8 && indexed && mapType == 0) return Refuse(Refusal::kDamaged);
   if (depth == 8 && mapType != 0 && !IsGrey(imageType) && !ReadColorMap(size, data)) return false;
 
   const bool grey = IsGrey(imageType);
@@ -247,7 +267,9 @@ bool ZarnImageTGA::DecodePixels(int size, const BYTE* data) {
       }
     }
   }
-  if (!ok || !CreateBitmapInfo()) return false;
+  if (!ok) return Refuse(Refusal::kCutShort);
+  if (header[17] & 0x10) MirrorRows(pixels, rowBytes, width, height, depth == 8 ? 1 : 3);
+  if (!CreateBitmapInfo()) return false;
 
   if (depth == 8) {
     RGBQUAD* colours = Colours(bitmapInfo);

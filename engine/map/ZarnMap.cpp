@@ -15,6 +15,7 @@
 
 #include "display/ZarnScreen.h"
 #include "display/ZarnSurface.h"
+#include "platform/diagnostics.h"
 #include "platform/win32.h"
 #include "sprite/Saturate.h"
 #include "sprite/ZarnTile.h"
@@ -258,8 +259,12 @@ ZarnMapCell* ZarnMap::CellAt(int col, int row) {
 
 int ZarnMap::Load(const char* path) {
   if (!path) return 0;
+  auto report = zarn::LoadReport::File("map", path);
   FILE* file = std::fopen(path, "rb");
-  if (!file) return 0;
+  if (!file) {
+    report.CannotOpen(errno);
+    return 0;
+  }
   Kept kept{cols, rows, pixelWidth, pixelHeight, viewCols, viewRows, cellCount, nullptr, 0, false};
   loading = &kept;
   int result = ReadFrom(file);
@@ -267,7 +272,10 @@ int ZarnMap::Load(const char* path) {
   // when this fails.
   if (result == 1 && tiles) result = tiles->LoadAnims(file);
   std::fclose(file);
-  if (result != 1) UndoLoad();
+  if (result != 1) {
+    report.Failed();
+    UndoLoad();
+  }
   loading = nullptr;
   if (result == 1) delete[] kept.cells;
   return result;
@@ -290,23 +298,33 @@ void ZarnMap::UndoLoad() {
 
 int ZarnMap::ReadFrom(FILE* file) {
   if (!file) return 0;
+  // Load comes through here, and names its file instead.
+  auto report = zarn::LoadReport::Bytes("map", "from a stream");
+  const int result = ReadCells(file);
+  if (result != 1) report.Failed();
+  return result;
+}
+
+int ZarnMap::ReadCells(FILE* file) {
+  using zarn::Refusal;
+  using zarn::Refuse;
   unsigned char head[8];
-  if (std::fread(head, 1, 8, file) != 8) return 0;
+  if (std::fread(head, 1, 8, file) != 8) return Refuse(Refusal::kCutShort);
   const int32_t newCols = ReadLE32(head), newRows = ReadLE32(head + 4);
-  if (newCols < 0 || newRows < 0) return 0;
+  if (newCols < 0 || newRows < 0) return Refuse(Refusal::kDamaged);
   const int64_t left = BytesLeft(file);
   if (left < 0) return ReadCellsUnseekable(file, newCols, newRows);
   // A header promising more cells than the stream holds gets no array of that size.
-  if (static_cast<int64_t>(newCols) * newRows > left / 4) return 0;
-  if (!Create(newCols, newRows, 0)) return 0;
+  if (static_cast<int64_t>(newCols) * newRows > left / 4) return Refuse(Refusal::kCutShort);
+  if (!Create(newCols, newRows, 0)) return Refuse(Refusal::kTooLarge);
   for (int i = 0; i < cellsHeld; ++i)
-    if (cells[i].ReadFrom(file) != 1) return 0;
+    if (cells[i].ReadFrom(file) != 1) return Refuse(Refusal::kCutShort);
   return 1;
 }
 
 int ZarnMap::ReadCellsUnseekable(FILE* file, int newCols, int newRows) {
   const int64_t count = static_cast<int64_t>(newCols) * newRows;
-  if (count > kIntMax) return 0;
+  if (count > kIntMax) return zarn::Refuse(zarn::Refusal::kTooLarge);
   // Read in chunks, so that memory grows only with what the stream really holds.
   std::vector<int32_t> values;
   constexpr int64_t kChunk = 4096;
@@ -315,10 +333,11 @@ int ZarnMap::ReadCellsUnseekable(FILE* file, int newCols, int newRows) {
     const int64_t n = count - static_cast<int64_t>(values.size()) < kChunk
                           ? count - static_cast<int64_t>(values.size())
                           : kChunk;
-    if (std::fread(bytes, 4, static_cast<size_t>(n), file) != static_cast<size_t>(n)) return 0;
+    if (std::fread(bytes, 4, static_cast<size_t>(n), file) != static_cast<size_t>(n))
+      return zarn::Refuse(zarn::Refusal::kCutShort);
     for (int64_t k = 0; k < n; ++k) values.push_back(ReadLE32(bytes + 4 * k));
   }
-  if (!Create(newCols, newRows, 0)) return 0;
+  if (!Create(newCols, newRows, 0)) return zarn::Refuse(zarn::Refusal::kTooLarge);
   for (int i = 0; i < cellsHeld; ++i) cells[i].SetTile(values[static_cast<size_t>(i)]);
   return 1;
 }

@@ -79,6 +79,8 @@ class ZarnMap {
   // The cell at (col, row) of the array, or null outside the map or the array.
   ZarnMapCell* CellAt(int col, int row);
   void DrawCells(ZarnSurface* dest, int drawType, int wrap);
+  // ReadFrom's header and cells; 0 with the reason recorded (platform/diagnostics.h).
+  int ReadCells(FILE* file);
   // ReadFrom's cells from a stream whose length cannot be asked: read first, then sized.
   int ReadCellsUnseekable(FILE* file, int newCols, int newRows);
   // Puts back what a failed Load had replaced.

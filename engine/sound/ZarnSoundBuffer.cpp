@@ -1,11 +1,13 @@
 #include "sound/ZarnSoundBuffer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "image/ZarnFile.h"
+#include "platform/diagnostics.h"
 
 namespace {
 
@@ -122,6 +124,32 @@ HRESULT ParseWave(WaveSource& source, WaveLayout* layout) {
   return DS_OK;
 }
 
+// Why an image ParseWave refused was refused, for the line its load tells: not a RIFF WAVE
+// image, samples other than PCM, or chunks that run past its end.
+HRESULT RefusedWave(HRESULT hr, WaveSource& source) {
+  BYTE head[12];
+  const bool wave = source.Read(0, head, sizeof(head)) && std::memcmp(head, "RIFF", 4) == 0 &&
+                    std::memcmp(head + 8, "WAVE", 4) == 0;
+  zarn::Refuse(hr == E_NOTIMPL || !wave ? zarn::Refusal::kUnsupported : zarn::Refusal::kCutShort);
+  return hr;
+}
+
+// The same for voices the device would not make of a parsed image: a format it does not
+// play, or data too short (or too long) for a buffer.
+HRESULT RefusedVoices(HRESULT hr, DWORD dataSize) {
+  if (hr == DSERR_BADFORMAT) zarn::Refuse(zarn::Refusal::kUnsupported);
+  if (hr == DSERR_INVALIDPARAM)
+    zarn::Refuse(dataSize > DSBSIZE_MAX ? zarn::Refusal::kTooLarge : zarn::Refusal::kCutShort);
+  if (hr == DSERR_OUTOFMEMORY || hr == E_OUTOFMEMORY) zarn::Refuse(zarn::Refusal::kOutOfMemory);
+  return hr;
+}
+
+// A failed load tells what it read and why.
+HRESULT Reported(HRESULT hr, zarn::LoadReport& report) {
+  if (FAILED(hr)) report.Failed();
+  return hr;
+}
+
 }  // namespace
 
 ZarnSoundBuffer::ZarnSoundBuffer()
@@ -184,18 +212,23 @@ HRESULT ZarnSoundBuffer::EnableStreaming(WORD size, BYTE count) {
 
 HRESULT ZarnSoundBuffer::Load(ZarnSound* sound, const char* fileName, int voiceTotal) {
   if (!fileName) return E_INVALIDARG;
+  auto report = zarn::LoadReport::File("sound", fileName);
   FILE* file = std::fopen(fileName, "rb");
-  if (!file) return E_FAIL;
-  if (streaming) return OpenStream(sound, file);
+  if (!file) {
+    report.CannotOpen(errno);
+    return E_FAIL;
+  }
+  if (streaming) return Reported(OpenStream(sound, file), report);
   HRESULT result = LoadFromStream(sound, 0, file, voiceTotal);
   std::fclose(file);
-  return result;
+  return Reported(result, report);
 }
 
 HRESULT ZarnSoundBuffer::LoadFromStream(ZarnSound* sound, DWORD size, FILE* source,
                                         int voiceTotal) {
   Release();
   if (!source) return E_INVALIDARG;
+  auto report = zarn::LoadReport::Bytes("sound", "from a stream");
   if (size == 0) {
     // What is left from the current position: the stream should stand at the image's start.
     long at = std::ftell(source);
@@ -220,12 +253,13 @@ HRESULT ZarnSoundBuffer::LoadFromStream(ZarnSound* sound, DWORD size, FILE* sour
   }
   // Only the bytes actually read go on.
   if (std::ferror(source) || got == 0) return -1;
-  return LoadWave(sound, got, block.data(), voiceTotal);
+  return Reported(LoadWave(sound, got, block.data(), voiceTotal), report);
 }
 
 HRESULT ZarnSoundBuffer::LoadFromFile(ZarnSound* sound, DWORD size, ZarnFile* file,
                                       int voiceTotal) {
   if (!file) return E_INVALIDARG;
+  auto report = zarn::LoadReport::Bytes("sound", "from an open file");
   DWORD at = file->Tell();
   DWORD total = file->GetSize();
   file->Seek(static_cast<LONG>(at), FILE_BEGIN);
@@ -242,7 +276,7 @@ HRESULT ZarnSoundBuffer::LoadFromFile(ZarnSound* sound, DWORD size, ZarnFile* fi
   }
   HRESULT result = LoadWave(sound, got, block, voiceTotal);
   delete[] block;
-  return result;
+  return Reported(result, report);
 }
 
 HRESULT ZarnSoundBuffer::LoadFromMemory(ZarnSound* sound, DWORD size, const void* image,
@@ -260,8 +294,11 @@ HRESULT ZarnSoundBuffer::LoadFromResource(ZarnSound* sound, const char* resource
   if (!loaded) return E_FAIL;
   const void* data = LockResource(loaded);
   if (!data) return E_FAIL;
+  auto report = zarn::LoadReport::Bytes("sound", "resource \"" + std::string(resourceName) + "\"");
   // The resource's size bounds every read of the image.
-  return LoadWave(sound, SizeofResource(module, found), static_cast<const BYTE*>(data), voiceTotal);
+  return Reported(
+      LoadWave(sound, SizeofResource(module, found), static_cast<const BYTE*>(data), voiceTotal),
+      report);
 }
 
 HRESULT ZarnSoundBuffer::LoadWave(ZarnSound* sound, DWORD size, const BYTE* image, int voiceTotal) {
@@ -269,6 +306,8 @@ HRESULT ZarnSoundBuffer::LoadWave(ZarnSound* sound, DWORD size, const BYTE* imag
   if (!image || !sound) return E_INVALIDARG;
   if (!sound->device) return DSERR_UNINITIALIZED;
   if (streaming) return E_INVALIDARG;
+  // LoadFromMemory and the other loaders come through here, and name what they read instead.
+  auto report = zarn::LoadReport::Bytes("sound", "from memory");
   owner = sound;
   voiceCount = voiceTotal < 1 ? 1 : voiceTotal;
   currentVoice = 0;
@@ -276,9 +315,9 @@ HRESULT ZarnSoundBuffer::LoadWave(ZarnSound* sound, DWORD size, const BYTE* imag
   MemorySource source(image, size);
   WaveLayout layout;
   HRESULT hr = ParseWave(source, &layout);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return Reported(RefusedWave(hr, source), report);
   hr = CreateVoiceBuffers(layout.dataSize, &layout.format, voiceCount);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return Reported(RefusedVoices(hr, layout.dataSize), report);
   hr = WriteVoiceData(image + layout.dataOffset, layout.dataSize);
   if (FAILED(hr)) return hr;
   for (int i = 1; i < voiceCount; ++i) {
@@ -516,7 +555,7 @@ HRESULT ZarnSoundBuffer::OpenStream(ZarnSound* sound, FILE* file) {
   FileSource source(file);
   WaveLayout layout;
   HRESULT hr = ParseWave(source, &layout);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return RefusedWave(hr, source);
   // Blocks of whole frames, so the ring wraps between frames.
   if (layout.format.nBlockAlign == 0 || blockSize % layout.format.nBlockAlign != 0)
     return E_INVALIDARG;
@@ -525,7 +564,7 @@ HRESULT ZarnSoundBuffer::OpenStream(ZarnSound* sound, FILE* file) {
   dataPosition = 0;
   if (std::fseek(stream, dataStart, SEEK_SET) != 0) return E_FAIL;
   hr = CreateVoiceBuffers(static_cast<DWORD>(blockSize) * blockCount, &layout.format, 1);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return RefusedVoices(hr, layout.dataSize);
   for (int block = 0; block < blockCount; ++block) {
     hr = FillStreamBlock(static_cast<BYTE>(block));
     if (FAILED(hr)) return hr;

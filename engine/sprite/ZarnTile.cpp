@@ -4,6 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/diagnostics.h"
+
 namespace {
 
 constexpr int kRecordBytes = 24;
@@ -268,35 +270,39 @@ int ZarnTile::LoadAnims(FILE* stream) {
     FreeAnims();
     return 1;
   }
-  if (got != 4) return 0;
+  using zarn::Refusal;
+  using zarn::Refuse;
+  if (got != 4) return Refuse(Refusal::kCutShort);
   const int32_t count = ReadLE32(head);
-  if (count < 0) return 0;
+  if (count < 0) return Refuse(Refusal::kDamaged);
   // Records are taken one by one as the stream really holds them, so a lying count meets the
   // end of the stream instead of a huge allocation.
   PendingAnims pending;
   for (int32_t i = 0; i < count; ++i) {
     unsigned char record[kRecordBytes];
-    if (std::fread(record, 1, kRecordBytes, stream) != kRecordBytes) return 0;
+    if (std::fread(record, 1, kRecordBytes, stream) != kRecordBytes)
+      return Refuse(Refusal::kCutShort);
     TileAnim a{ReadLE32(record), ReadLE32(record + 4), ReadLE32(record + 8), ReadLE32(record + 12),
                nullptr,          ReadLE32(record + 20)};
-    if (a.delay < 1 || a.frameCount < 1) return 0;
+    if (a.delay < 1 || a.frameCount < 1) return Refuse(Refusal::kDamaged);
     std::vector<int32_t> frames;
     constexpr int32_t kChunk = 1024;
     for (int32_t done = 0; done < a.frameCount;) {
       const int32_t n = a.frameCount - done < kChunk ? a.frameCount - done : kChunk;
       frames.resize(static_cast<size_t>(done) + static_cast<size_t>(n));
       for (int32_t k = 0; k < n; ++k)
-        if (!ReadInt(stream, &frames[static_cast<size_t>(done + k)])) return 0;
+        if (!ReadInt(stream, &frames[static_cast<size_t>(done + k)]))
+          return Refuse(Refusal::kCutShort);
       done += n;
     }
     a.frames = CopyFrames(frames.data(), a.frameCount);
-    if (!a.frames) return 0;
+    if (!a.frames) return Refuse(Refusal::kOutOfMemory);
     pending.anims.push_back(a);
   }
   TileAnim* table = nullptr;
   if (count > 0) {
     table = new (std::nothrow) TileAnim[static_cast<size_t>(count)];
-    if (!table) return 0;
+    if (!table) return Refuse(Refusal::kOutOfMemory);
     for (int32_t i = 0; i < count; ++i) table[i] = pending.anims[static_cast<size_t>(i)];
   }
   pending.anims.clear();  // the table owns the frames now

@@ -11,11 +11,13 @@
 #include "image/ZarnImagePCX.h"
 #include "image/ZarnImagePSD.h"
 #include "image/ZarnImageTGA.h"
+#include "platform/testing.h"
 
 namespace {
 
+// Smaller pictures than the display takes keep each run fast.
 constexpr int kMaxSide = 4096;
-constexpr int64_t kMaxBytes = int64_t{64} << 20;
+constexpr int64_t kMaxPixels = int64_t{16} << 20;
 
 template <typename Reader>
 void Decode(const uint8_t* data, int size) {
@@ -53,7 +55,7 @@ void DecodeAs(int type, const uint8_t* data, int size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZarnImageBase::SetLimits(kMaxSide, kMaxBytes);
+  zarn::testing::SetPictureSizeLimit(kMaxSide, kMaxPixels);
   return 0;
 }
 

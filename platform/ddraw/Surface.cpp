@@ -12,6 +12,7 @@
 #include "ddraw/Palette.h"
 #include "gdi/pixel_buffer.h"
 #include "host/host.h"
+#include "platform/picture_size.h"
 #include "platform/pixels/key.h"
 #include "platform/testing.h"
 #include "win32/internal.h"
@@ -19,9 +20,10 @@
 namespace zarn::ddraw {
 namespace {
 
-// Limits that keep a lying picture header from asking for gigabytes.
-constexpr DWORD kMaxSide = 16384;
-constexpr long long kMaxBytes = 256LL * 1024 * 1024;
+// The largest picture is the largest surface, so that a lying picture header cannot ask for
+// gigabytes: its pixels at 32 bits.
+constexpr DWORD kMaxSide = static_cast<DWORD>(kPictureMaxSide);
+constexpr long long kMaxBytes = kPictureMaxPixels * 4;
 
 constexpr DWORD kChainOnlyCaps =
     DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER;

@@ -17,7 +17,7 @@ namespace zarn::gdi {
 namespace {
 
 // A bitmap file can be no larger than the largest bitmap allowed plus its headers.
-constexpr int64_t kMaxFileBytes = kMaxDibPixels * 4 + (int64_t{1} << 16);
+constexpr int64_t kMaxFileBytes = kPictureMaxPixels * 4 + (int64_t{1} << 16);
 
 struct Layout {
   int width = 0;

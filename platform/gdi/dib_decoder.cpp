@@ -106,7 +106,7 @@ bool Decode(const uint8_t* data, size_t size, size_t headerAt, int64_t pixelOffs
   if (headerAt > size || !ReadInfoHeader(data + headerAt, size - headerAt, &h)) return false;
   bool topDown = h.height < 0;
   int64_t width = h.width, height = topDown ? -h.height : h.height;
-  if (!DibSizeAllowed(width, height, std::min(maxPixels, kMaxDibPixels))) return false;
+  if (!DibSizeAllowed(width, height, maxPixels)) return false;
 
   int bits = h.bitCount;
   DecodedDib dib;

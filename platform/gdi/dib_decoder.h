@@ -8,17 +8,15 @@
 #include <memory>
 
 #include "platform/gdi.h"
+#include "platform/picture_size.h"
 
 namespace zarn::gdi {
 
-// The largest bitmap taken from outside: a header that declares more is refused before
-// anything is allocated (32768 pixels a side and 64 Mi pixels in all, 256 MiB at 32 bits).
-constexpr int64_t kMaxDibSide = 32768;
-constexpr int64_t kMaxDibPixels = int64_t{64} << 20;
-
-inline bool DibSizeAllowed(int64_t width, int64_t height, int64_t maxPixels = kMaxDibPixels) {
-  return width > 0 && height > 0 && width <= kMaxDibSide && height <= kMaxDibSide &&
-         width * height <= maxPixels;
+// The largest bitmap taken from outside is the largest picture (platform/picture_size.h): a
+// header that declares more is refused before anything is allocated. `maxPixels` can only
+// lower it.
+inline bool DibSizeAllowed(int64_t width, int64_t height, int64_t maxPixels = kPictureMaxPixels) {
+  return PictureSizeAllowed(width, height) && width * height <= maxPixels;
 }
 
 // Bytes in a row of a device-independent bitmap: whole 32-bit words.
@@ -37,9 +35,9 @@ struct DecodedDib {
 
 // A whole BMP file. `maxPixels` can only lower the limit (the fuzz target keeps its runs fast).
 bool DecodeBmpFile(const uint8_t* data, size_t size, DecodedDib* out,
-                   int64_t maxPixels = kMaxDibPixels);
+                   int64_t maxPixels = kPictureMaxPixels);
 // An info header followed by its colour table and pixels.
 bool DecodePackedDib(const uint8_t* data, size_t size, DecodedDib* out,
-                     int64_t maxPixels = kMaxDibPixels);
+                     int64_t maxPixels = kPictureMaxPixels);
 
 }  // namespace zarn::gdi

@@ -14,14 +14,22 @@ struct DecodedPicture {
   std::unique_ptr<uint8_t[]> rows;
 };
 
-// The largest picture decoded: checked against the header before any pixel is made, so a
-// lying header cannot make the decoder allocate or work without bound.
-constexpr int kMaxSide = 32768;
-constexpr int64_t kMaxPixelBytes = int64_t{256} << 20;
+// Progressive and multi-scan pictures are decoded pass by pass over their blocks: at most
+// this many passes over every block of the picture, so the work stays near what the file's
+// size allows (its data holds at least a bit for each block).
+constexpr int kMaxBlockPasses = 16;
 
 // False for anything libjpeg rejects (never exits the program), for colour spaces other
-// than grey, YCbCr and RGB, and for pictures past the limits. A file that ends early is
-// decoded as far as it goes, the rest filled as libjpeg fills it.
+// than grey, YCbCr and RGB, for pictures past the largest picture (platform/picture_size.h),
+// checked from the header, and for files whose data is too short for the blocks their
+// header declares or that would cost more than their size allows. The reason is recorded
+// (platform/diagnostics.h). A file that ends early but within that is decoded as far as it
+// goes, the rest filled as libjpeg fills it.
 bool DecodeJpeg(const uint8_t* data, size_t size, DecodedPicture* out);
+
+// What libjpeg's memory manager may hold for one picture (set as its max_memory_to_use):
+// enough for every picture within the largest picture's size that it can decode, a
+// progressive one keeping all its coefficients, and no more.
+long JpegWorkMemoryLimit();
 
 }  // namespace zarn::ole

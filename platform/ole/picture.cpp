@@ -6,8 +6,10 @@
 
 #include "ole/jpeg_decoder.h"
 #include "ole/stream.h"
+#include "platform/diagnostics.h"
 #include "platform/gdi.h"
 #include "platform/ole.h"
+#include "platform/picture_size.h"
 #include "platform/refcounted.h"
 #include "platform/testing.h"
 
@@ -100,9 +102,7 @@ class Picture : public zarn::RefCounted<IPicture> {
     const int64_t outW = cx < 0 ? -int64_t{cx} : cx;
     const int64_t outH = cy < 0 ? -int64_t{cy} : cy;
     const int64_t pitch = (outW * 3 + 3) / 4 * 4;
-    if (outW > zarn::ole::kMaxSide || outH > zarn::ole::kMaxSide ||
-        pitch * outH > zarn::ole::kMaxPixelBytes)
-      return E_INVALIDARG;
+    if (!zarn::PictureSizeAllowed(outW, outH)) return E_INVALIDARG;
     std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[static_cast<size_t>(pitch * outH)]);
     if (!out) return E_OUTOFMEMORY;
     const bool flipX = (cx < 0) != (spanX < 0);
@@ -153,13 +153,22 @@ HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL /*runMode*/, REFIID iid,
       return E_FAIL;
     count = total > position ? static_cast<int64_t>(total - position) : 0;
   }
-  if (count <= 0 || count > kMaxFileBytes) return CTL_E_INVALIDPICTURE;
+  if (count <= 0 || count > kMaxFileBytes) {
+    zarn::Refuse(count > 0 ? zarn::Refusal::kTooLarge : zarn::Refusal::kCutShort);
+    return CTL_E_INVALIDPICTURE;
+  }
   zarn::ole::DecodedPicture decoded;
   {
     // A memory stream is decoded where its bytes lie, not from a copy of them.
     const zarn::ole::StreamBytes bytes(stream, static_cast<ULONG>(count));
-    if (!bytes.data()) return E_OUTOFMEMORY;
-    if (bytes.size() == 0) return CTL_E_INVALIDPICTURE;
+    if (!bytes.data()) {
+      zarn::Refuse(zarn::Refusal::kOutOfMemory);
+      return E_OUTOFMEMORY;
+    }
+    if (bytes.size() == 0) {
+      zarn::Refuse(zarn::Refusal::kCutShort);
+      return CTL_E_INVALIDPICTURE;
+    }
     if (!zarn::ole::DecodeJpeg(bytes.data(), bytes.size(), &decoded)) return CTL_E_INVALIDPICTURE;
   }
   auto* made = new (std::nothrow) Picture(std::move(decoded));

@@ -13,10 +13,10 @@
 #include "host/common/files.h"
 
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_set>
 
+#include "platform/diagnostics.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "win32/internal.h"
@@ -40,33 +40,8 @@ Registry& Files() {
   return *registry;
 }
 
-struct Told {
-  std::mutex lock;
-  std::set<std::string> names;  // "cannot open x.bmp", ...
-};
-Told& ToldNames() {
-  static Told* told = new Told;
-  return *told;
-}
-void ForgetTold() {
-  Told& t = ToldNames();
-  std::lock_guard<std::mutex> guard(t.lock);
-  t.names.clear();
-}
-const bool kResetRegistered = (zarn::win32::AddResetHook(ForgetTold), true);
-
-// Past this many names, the program is looking for files on purpose: say no more.
-constexpr size_t kMaxTold = 256;
-
 void TellFailure(const char* what, const std::string& name) {
-  std::string reason = zarn::host::LastFileError();
-  {
-    Told& t = ToldNames();
-    std::lock_guard<std::mutex> guard(t.lock);
-    if (t.names.size() >= kMaxTold || !t.names.insert(what + (" " + name)).second) return;
-  }
-  std::string line = std::string(what) + " \"" + name + "\": " + reason + "\n";
-  OutputDebugStringA(line.c_str());
+  zarn::TellOnce(std::string(what) + " \"" + name + "\": " + zarn::host::LastFileError());
 }
 
 FileObject* Lookup(HANDLE handle) {

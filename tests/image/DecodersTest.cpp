@@ -11,6 +11,8 @@
 #include "image/ZarnImagePCX.h"
 #include "image/ZarnImagePSD.h"
 #include "image/ZarnImageTGA.h"
+#include "platform/diagnostics.h"
+#include "platform/picture_size.h"
 
 namespace {
 
@@ -198,7 +200,7 @@ TEST(BmpDecodeTest, Refusals) {
       {"rows short by more than the padding", with([](Bmp& b) { b.data.resize(13); })},
       {"24-bit height 1509949441", with([](Bmp& b) { b.width = 1, b.height = 1509949441; })},
       {"32-bit width 1073741825", with([](Bmp& b) { b.width = 1073741825, b.height = 1; })},
-      {"wider than the limit", with([](Bmp& b) { b.width = 32769, b.height = 1; })},
+      {"wider than the limit", with([](Bmp& b) { b.width = 16385, b.height = 1; })},
       {"RLE8 data ends before the picture", Rle8(2, 2, {2, 1, 0, 0, 2, 1})},
       {"RLE8 delta cut off", Rle8(2, 2, {0, 2, 1})},
       {"RLE8 absolute run cut off", Rle8(4, 1, {0, 4, 1, 2})},
@@ -239,6 +241,12 @@ TEST(TgaDecodeTest, Variants) {
   topDown.descriptor = 0x20;
   Tga withId = TgaOf(2, 24, 1, 1, {9, 8, 7});
   withId.idLength = 5;
+  // Descriptor bit 4: each row stored from its right end, at every bitmap depth.
+  auto rightToLeft = [](Tga t, uint8_t descriptor) {
+    t.descriptor = descriptor;
+    return t.Build();
+  };
+  const Tga threeWide = TgaOf(2, 24, 3, 2, {1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0});
 
   std::vector<DecodeCase> cases = {
       {"16-bit 5-5-5",
@@ -293,6 +301,18 @@ TEST(TgaDecodeTest, Variants) {
        1,
        2,
        {0x0000FF, 0xFF0000}},
+      {"right to left, bottom row first", rightToLeft(threeWide, 0x10), 3, 2, {6, 5, 4, 3, 2, 1}},
+      {"right to left, top row first", rightToLeft(threeWide, 0x30), 3, 2, {3, 2, 1, 6, 5, 4}},
+      {"right to left, run-length packets across rows",
+       rightToLeft(TgaOf(10, 24, 3, 1, {0x81, 1, 0, 0, 0x00, 2, 0, 0}), 0x10),
+       3,
+       1,
+       {2, 1, 1}},
+      {"right to left, 8-bit grey",
+       rightToLeft(TgaOf(3, 8, 2, 1, {0x10, 0xF0}), 0x10),
+       2,
+       1,
+       {0xF0F0F0, 0x101010}},
       {"RLE 24-bit run of 3 takes 4 bytes, packets cross rows",
        TgaOf(10, 24, 2, 2, {0x82, 1, 2, 3, 0x00, 4, 5, 6}).Build(),
        2,
@@ -751,6 +771,90 @@ TEST(DecodersTest, LyingSizesGetNoPixelBuffer) {
                        PcxOf(2000, 2000, 3, 2000, Bytes(200, 0xFF)).Build());
   refusedWithoutBuffer(ZarnImagePSD(), "PSD, raw planes", psdRaw.Build());
   refusedWithoutBuffer(ZarnImagePSD(), "PSD, PackBits", psdPacked.Build());
+}
+
+// The largest picture is the one the display holds, 16384 pixels a side and 64 Mi pixels in
+// all. Every reader refuses a header past it as too large before it makes room for a pixel or
+// decodes one, whatever the data (a run-length BMP that is only its end code could fill any
+// picture), and reads one at the limit.
+TEST(DecodersTest, TheDisplaysLimitIsCheckedFromTheHeader) {
+  ASSERT_EQ(zarn::kPictureMaxSide, 16384);
+  ASSERT_EQ(zarn::kPictureMaxPixels, int64_t{64} << 20);
+  auto bmp = [](int32_t w, int32_t h) {
+    Bmp b;
+    b.width = w;
+    b.height = h;
+    b.data = Bytes(static_cast<size_t>(w) * 3 + 3, 0);  // one row, padded
+    return b.Build();
+  };
+  auto emptyRle = [](int32_t w, int32_t h) { return Rle8(w, h, {0, 1}); };
+  auto tga = [](uint16_t w, uint16_t h) {
+    return TgaOf(2, 24, w, h, Bytes(static_cast<size_t>(w) * 3, 0)).Build();
+  };
+  auto tgaRle = [](uint16_t w, uint16_t h) {
+    // Runs of 128 pixels: as few bytes as such a picture can take.
+    Bytes runs;
+    for (int64_t left = int64_t{w} * h; left > 0; left -= 128)
+      runs.insert(runs.end(), {0xFF, 1, 2, 3});
+    return TgaOf(10, 24, w, h, runs).Build();
+  };
+  auto pcx = [](int w, int h) {
+    Bytes runs;
+    for (int64_t left = int64_t{w} * h; left > 0; left -= 63)
+      runs.insert(runs.end(), {static_cast<uint8_t>(0xC0 | (left < 63 ? left : 63)), 7});
+    return PcxOf(w, h, 1, static_cast<int16_t>(w), runs).Build();
+  };
+  auto psd = [](uint32_t w, uint32_t h) {
+    return PsdOf(3, w, h, 0, Bytes(3 * static_cast<size_t>(w) * h, 0)).Build();
+  };
+  // What a reader made of a file: read, or refused with a reason and without a pixel buffer.
+  struct Outcome {
+    bool read = false;
+    zarn::Refusal reason = zarn::Refusal::kNone;
+    bool buffer = false;
+  };
+  using Decoder = Outcome (*)(const Bytes&);
+  auto decoder = [](auto reader) -> Decoder {
+    return [](const Bytes& file) {
+      decltype(reader) r;
+      zarn::Refuse(zarn::Refusal::kNone);
+      Outcome o;
+      o.read = r.DecodePixels(static_cast<int>(file.size()), file.data());
+      o.reason = zarn::LastRefusal();
+      o.buffer = r.GetPixels() != nullptr;
+      return o;
+    };
+  };
+  const Decoder bmpReader = decoder(ZarnImageBMP()), tgaReader = decoder(ZarnImageTGA()),
+                pcxReader = decoder(ZarnImagePCX()), psdReader = decoder(ZarnImagePSD());
+  const struct {
+    const char* name;
+    Decoder decode;
+    Bytes file;
+    bool reads;
+  } cases[] = {
+      {"BMP 16384 x 1", bmpReader, bmp(16384, 1), true},
+      {"BMP 16385 x 1", bmpReader, bmp(16385, 1), false},
+      {"BMP 1 x 16385", bmpReader, bmp(1, 16385), false},
+      {"run-length BMP of its end code, 16384 x 16384", bmpReader, emptyRle(16384, 16384), false},
+      {"run-length BMP of its end code, 8192 x 8193", bmpReader, emptyRle(8192, 8193), false},
+      {"run-length BMP of its end code, 64 x 64", bmpReader, emptyRle(64, 64), true},
+      {"TGA 16384 x 1", tgaReader, tga(16384, 1), true},
+      {"TGA 16385 x 1", tgaReader, tga(16385, 1), false},
+      {"run-length TGA 8192 x 8193", tgaReader, tgaRle(8192, 8193), false},
+      {"PCX 16384 x 1", pcxReader, pcx(16384, 1), true},
+      {"PCX 1 x 16385", pcxReader, pcx(1, 16385), false},
+      {"PSD 16384 x 1", psdReader, psd(16384, 1), true},
+      {"PSD 16385 x 1", psdReader, psd(16385, 1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = c.decode(c.file);
+    EXPECT_EQ(o.read, c.reads);
+    if (c.reads) continue;
+    EXPECT_EQ(o.reason, zarn::Refusal::kTooLarge);
+    EXPECT_FALSE(o.buffer);
+  }
 }
 
 }  // namespace

@@ -14,12 +14,18 @@
 #include "image/ZarnImage.h"
 #include "image/ZarnImageBase.h"
 #include "image/ZarnImageJPG.h"
+#include "platform/diagnostics.h"
+#include "platform/picture_size.h"
 
 namespace {
 
 using test_support::TempDir;
 
 const char kUnsupported[] = "Error: ZarnImage - Unsupported Image type.";
+// The same, followed by the line that names what was read, on a line of its own.
+std::string Unsupported(const std::string& what, const char* why = "unsupported type or depth") {
+  return std::string(kUnsupported) + "\ncannot load picture " + what + ": " + why + "\n";
+}
 
 Bytes SmallBmp() {
   Bmp b;
@@ -76,7 +82,9 @@ class DispatchTest : public ::testing::Test {
     ASSERT_NE(display.dd(), nullptr);
     zarn::testing::TakeDebugOutput();
   }
-  void TearDown() override { ZarnImageBase::SetLimits(32768, int64_t{256} << 20); }
+  void TearDown() override {
+    zarn::testing::SetPictureSizeLimit(zarn::kPictureMaxSide, zarn::kPictureMaxPixels);
+  }
 
   // The surface's size, or 0, 0 for none; the surface is released.
   std::pair<int, int> SizeOf(IDirectDrawSurface7* s) {
@@ -95,22 +103,22 @@ TEST_F(DispatchTest, UnknownTypesGiveNullAndOnlyTypeZeroSaysSo) {
   const Bytes junk = {1, 2, 3, 4, 5, 6, 7, 8};
   const struct {
     int type;
-    const char* message;
-  } cases[] = {{0, kUnsupported}, {7, ""}, {-1, ""}, {6, ""}};
+    std::string message;
+  } cases[] = {{0, Unsupported("from memory")}, {7, ""}, {-1, ""}, {6, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     EXPECT_EQ(image.Decode(display.dd(), 8, junk.data(), 1, c.type), nullptr);
     EXPECT_EQ(zarn::testing::TakeDebugOutput(), c.message);
   }
   EXPECT_EQ(image.ReadImage(display.dd(), 0, junk.data(), 1, 0), nullptr);
-  EXPECT_EQ(zarn::testing::TakeDebugOutput(), kUnsupported);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(), Unsupported("from memory", "cut short"));
 }
 
 TEST_F(DispatchTest, AGivenTypeSkipsTheSignatureTest) {
   Bytes exif = SmallJpeg(jpegfiles::Marker::Exif);
   const int size = static_cast<int>(exif.size());
   EXPECT_EQ(image.ReadImage(display.dd(), size, exif.data(), 1, 0), nullptr);
-  EXPECT_EQ(zarn::testing::TakeDebugOutput(), kUnsupported);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(), Unsupported("from memory"));
   EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), size, exif.data(), 1, 5)), std::make_pair(8, 8));
 
   // A TGA without the footer is found only when named.
@@ -155,6 +163,100 @@ TEST_F(DispatchTest, DamagedJpegsFailWithoutEndingTheProgram) {
   EXPECT_EQ(image.ReadImage(display.dd(), int(bmp.size()), bmp.data(), 1, 5), nullptr);
 }
 
+// Pictures whose cost has nothing to do with their file's size are refused before they are
+// decoded: each block of each component must have a bit of data, whatever the coding, and the
+// scans may pass over the picture's blocks at most 16 times. Refused files get their reason.
+TEST_F(DispatchTest, JpegWorkIsBoundedByTheFilesSize) {
+  auto flat = [](int side) { return std::vector<uint32_t>(size_t(side) * side, 0x808080); };
+  auto noise = [](int side) {
+    std::vector<uint32_t> rgb(size_t(side) * side);
+    uint32_t seed = 7;
+    for (uint32_t& c : rgb) c = (seed = seed * 1664525u + 1013904223u) >> 8;
+    return rgb;
+  };
+  auto coded = [](bool grey, bool arithmetic, bool progressive) {
+    jpegfiles::Coding c;
+    c.grey = grey;
+    c.arithmetic = arithmetic;
+    c.progressive = progressive;
+    return c;
+  };
+  // The first coefficient of every component, then one coefficient a scan of one component
+  // after another, until there are `scans` scans.
+  auto script = [](int components, int scans) {
+    jpegfiles::Coding c;
+    c.grey = components == 1;
+    c.fullSizeColour = true;
+    jpeg_scan_info dc = {components, {0, 1, 2, 0}, 0, 0, 0, 0};
+    c.scans.push_back(dc);
+    for (int k = 1; static_cast<int>(c.scans.size()) < scans; ++k)
+      for (int i = 0; i < components && static_cast<int>(c.scans.size()) < scans; ++i)
+        c.scans.push_back(jpeg_scan_info{1, {i, 0, 0, 0}, k, k, 0, 0});
+    return c;
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+    zarn::Refusal refused;  // kNone: read
+  } cases[] = {
+      {"flat, arithmetic, progressive: fewer bits than blocks",
+       jpegfiles::Encode(512, 512, flat(512), coded(true, true, true)), zarn::Refusal::kCutShort},
+      {"flat, arithmetic, one scan",
+       jpegfiles::Encode(512, 512, flat(512), coded(true, true, false)), zarn::Refusal::kCutShort},
+      {"flat colour, arithmetic", jpegfiles::Encode(512, 512, flat(512), coded(false, true, true)),
+       zarn::Refusal::kCutShort},
+      {"noise, arithmetic, progressive",
+       jpegfiles::Encode(64, 64, noise(64), coded(false, true, true)), zarn::Refusal::kNone},
+      {"flat, Huffman, progressive: a bit for every block",
+       jpegfiles::Encode(512, 512, flat(512), coded(true, false, true)), zarn::Refusal::kNone},
+      {"grey, 16 passes over the blocks", jpegfiles::Encode(64, 64, flat(64), script(1, 16)),
+       zarn::Refusal::kNone},
+      {"grey, 17 passes", jpegfiles::Encode(64, 64, flat(64), script(1, 17)),
+       zarn::Refusal::kTooLarge},
+      // The first scan passes over all three components, each later one over a third.
+      {"colour, 16 passes", jpegfiles::Encode(64, 64, flat(64), script(3, 1 + 45)),
+       zarn::Refusal::kNone},
+      {"colour, 17 passes", jpegfiles::Encode(64, 64, flat(64), script(3, 1 + 48)),
+       zarn::Refusal::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
+    zarn::Refuse(zarn::Refusal::kNone);
+    IDirectDrawSurface7* s = image.ReadImage(display.dd(), int(c.file.size()), c.file.data(), 1, 0);
+    EXPECT_EQ(s != nullptr, c.refused == zarn::Refusal::kNone);
+    if (s) s->Release();
+    if (c.refused != zarn::Refusal::kNone) {
+      EXPECT_EQ(zarn::LastRefusal(), c.refused);
+    }
+  }
+}
+
+// libjpeg keeps every coefficient of a progressive picture while it reads it: it may keep no
+// more than those of the largest picture in three full-size components. With the largest
+// picture lowered to 128 x 128, a grey progressive picture of that size is read, and a colour
+// one whose three components are all full size, which needs that much and more for its rows,
+// is refused as too large.
+TEST_F(DispatchTest, JpegWorkMemoryIsBoundedByTheLargestPicture) {
+  zarn::testing::SetPictureSizeLimit(128, 128 * 128);
+  std::vector<uint32_t> rgb(128 * 128);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>(i * 0x010305);
+  jpegfiles::Coding coding;
+  coding.progressive = true;
+  coding.fullSizeColour = true;
+  const Bytes colour = jpegfiles::Encode(128, 128, rgb, coding);
+  coding.grey = true;
+  const Bytes grey = jpegfiles::Encode(128, 128, rgb, coding);
+  EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), int(grey.size()), grey.data(), 1, 0)),
+            std::make_pair(128, 128));
+  zarn::Refuse(zarn::Refusal::kNone);
+  EXPECT_EQ(image.ReadImage(display.dd(), int(colour.size()), colour.data(), 1, 0), nullptr);
+  EXPECT_EQ(zarn::LastRefusal(), zarn::Refusal::kTooLarge);
+  zarn::testing::SetPictureSizeLimit(zarn::kPictureMaxSide, zarn::kPictureMaxPixels);
+  EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), int(colour.size()), colour.data(), 1, 0)),
+            std::make_pair(128, 128));
+}
+
 TEST_F(DispatchTest, JpegDamagedAfterItsLastRowIsDrawnWhole) {
   // A second frame header between the scan and the end: libjpeg fails only when it finishes,
   // after every row has been decoded, and those rows are the picture.
@@ -189,12 +291,12 @@ TEST_F(DispatchTest, NamedFile) {
   EXPECT_EQ(SizeOf(image.ReadImage(display.dd(), path.c_str(), 1, 0)), std::make_pair(2, 2));
   const std::string missing = dir.Path("missing.bmp");
   EXPECT_EQ(image.ReadImage(display.dd(), missing.c_str(), 1, 0), nullptr);
-  // The reader itself says nothing; the file service names what it could not open.
+  // The file service names what it could not open; the reader adds nothing.
   EXPECT_EQ(zarn::testing::TakeDebugOutput(),
             "cannot open \"" + missing + "\": No such file or directory\n");
   std::string empty = dir.Write("empty.bmp", {});
   EXPECT_EQ(image.ReadImage(display.dd(), empty.c_str(), 1, 0), nullptr);
-  EXPECT_EQ(zarn::testing::TakeDebugOutput(), kUnsupported);
+  EXPECT_EQ(zarn::testing::TakeDebugOutput(), Unsupported("\"" + empty + "\"", "cut short"));
   EXPECT_EQ(image.ReadImage(display.dd(), static_cast<const char*>(nullptr), 1, 0), nullptr);
   zarn::testing::ArmFault("ReadFile.short");
   EXPECT_EQ(image.ReadImage(display.dd(), path.c_str(), 1, 0), nullptr);
@@ -335,7 +437,7 @@ TEST_F(DispatchTest, MemoryTypeChoosesWhereTheSurfaceLives) {
 }
 
 TEST_F(DispatchTest, PicturesPastTheLimitsAreRefused) {
-  ZarnImageBase::SetLimits(16, 1 << 20);
+  zarn::testing::SetPictureSizeLimit(16, 1 << 20);
   Bmp wide;
   wide.width = 17;
   wide.height = 1;

@@ -41,12 +41,14 @@ struct Picture {
   std::vector<uint32_t> rgb;  // top row first; empty: refused
 };
 
-enum class Reference { Stb, SdlBmp, SdlImage, Libjpeg };
+// RefPng: the PNG beside the file (its name + ".ref.png"), the picture as the test suite that
+// ships the file expects it, read by stb_image.
+enum class Reference { Stb, SdlBmp, SdlImage, Libjpeg, RefPng };
 
 Picture ByReference(Reference reference, const std::string& path) {
   Picture p;
-  if (reference == Reference::Stb) {
-    Bytes file = Load(path);
+  if (reference == Reference::Stb || reference == Reference::RefPng) {
+    Bytes file = Load(reference == Reference::RefPng ? path + ".ref.png" : path);
     p.rgb = StbDecode(file, &p.width, &p.height);
     return p;
   }
@@ -171,13 +173,15 @@ TEST_F(SamplesTest, BmpDamagedBeyondTheReferences) {
 TEST_F(SamplesTest, Tga) {
   const std::string logo = kPixbufImages + "reftests/tga/gtk-logo-";
   std::vector<Sample> samples;
+  // Against the pictures gdk-pixbuf's own tests expect: stb_image ignores the descriptor's
+  // right-to-left bit, and so shows the "right" files mirrored.
   for (const char* corner : {"bottom-left", "bottom-right", "top-left", "top-right"}) {
     for (const char* kind :
          {"24bpp", "32bpp", "cmap-8bpp", "cmap-rle-8bpp", "gray-8bpp", "gray-16bpp",
           "gray-rle-8bpp", "gray-rle-16bpp", "rle-24bpp", "rle-32bpp"})
-      samples.push_back({logo + kind + "-" + corner + ".tga", 0, Reference::Stb, Expect::Same});
+      samples.push_back({logo + kind + "-" + corner + ".tga", 0, Reference::RefPng, Expect::Same});
     // These carry no footer: read when named.
-    samples.push_back({logo + "16bpp-" + corner + ".tga", 3, Reference::Stb, Expect::Same, 555});
+    samples.push_back({logo + "16bpp-" + corner + ".tga", 3, Reference::RefPng, Expect::Same, 555});
   }
   const std::string bad = kPixbufImages + "fail/";
   const std::string modified = kPixbufImages + "randomly-modified/";

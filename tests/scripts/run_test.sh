@@ -2,8 +2,8 @@
 # scripts/run.sh on a copy of the tree, as a user meets it: the first start builds; a start
 # with nothing changed runs no cmake; a deleted or damaged data file is made again; an edited
 # source is built before the program starts; a data folder that cannot be made and a build
-# that fails stop the script with a message. Also: a program started without its data says
-# why on the debugger output, and only when asked.
+# that fails stop the script with a message. Also: a program started without its data, or
+# with a damaged picture, says why on the debugger output, and only when asked.
 # Usage: run_test.sh <source tree>
 set -uo pipefail
 src=$1
@@ -86,6 +86,11 @@ silent() { no_data >"$work/said" 2>&1 && [ ! -s "$work/said" ]; }
 expect 0 'cannot open "landskap.bmp": No such file or directory' \
   "without its data it names the missing file when asked" -- no_data_debug
 expect 0 "" "without its data it is silent by default" -- silent
+# A damaged picture is named with the reason too: the landscape cut after 2,000 bytes.
+mkdir -p "$work/cut" && head -c 2000 "$work/landskap.bmp" >"$work/cut/landskap.bmp"
+cut_debug() { (cd "$work/cut" && ZARN_DEBUG=1 "$tree/$binary"); }
+expect 0 'cannot load picture "landskap.bmp": cut short' \
+  "with its picture cut short it names the file and why when asked" -- cut_debug
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures checks failed"

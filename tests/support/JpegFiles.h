@@ -14,10 +14,22 @@ namespace jpegfiles {
 
 enum class Marker { Jfif, Exif };
 
+// How a file is coded, beyond libjpeg's defaults (Huffman, one scan, colour at 4:2:0).
+struct Coding {
+  int quality = 90;
+  Marker marker = Marker::Jfif;
+  bool grey = false;
+  bool fullSizeColour = false;  // all three components at full size (4:4:4)
+  bool arithmetic = false;
+  bool progressive = false;           // libjpeg's own progression
+  std::vector<jpeg_scan_info> scans;  // or a script of one's own
+};
+
 // rgb: width x height values 0x00RRGGBB, top row first.
 inline std::vector<uint8_t> Encode(int width, int height, const std::vector<uint32_t>& rgb,
-                                   int quality = 90, Marker marker = Marker::Jfif,
-                                   bool grey = false) {
+                                   const Coding& coding) {
+  const bool grey = coding.grey;
+  const Marker marker = coding.marker;
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -30,8 +42,16 @@ inline std::vector<uint8_t> Encode(int width, int height, const std::vector<uint
   info.input_components = grey ? 1 : 3;
   info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_set_quality(&info, coding.quality, TRUE);
   info.write_JFIF_header = marker == Marker::Jfif ? TRUE : FALSE;
+  if (coding.fullSizeColour && !grey) info.comp_info[0].h_samp_factor = 1;
+  if (coding.fullSizeColour && !grey) info.comp_info[0].v_samp_factor = 1;
+  info.arith_code = coding.arithmetic ? TRUE : FALSE;
+  if (coding.progressive) jpeg_simple_progression(&info);
+  if (!coding.scans.empty()) {
+    info.scan_info = coding.scans.data();
+    info.num_scans = static_cast<int>(coding.scans.size());
+  }
   jpeg_start_compress(&info, TRUE);
   if (marker == Marker::Exif) {
     const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
@@ -57,6 +77,16 @@ inline std::vector<uint8_t> Encode(int width, int height, const std::vector<uint
   jpeg_destroy_compress(&info);
   std::free(out);
   return file;
+}
+
+inline std::vector<uint8_t> Encode(int width, int height, const std::vector<uint32_t>& rgb,
+                                   int quality = 90, Marker marker = Marker::Jfif,
+                                   bool grey = false) {
+  Coding coding;
+  coding.quality = quality;
+  coding.marker = marker;
+  coding.grey = grey;
+  return Encode(width, height, rgb, coding);
 }
 
 namespace detail {

@@ -69,6 +69,10 @@ int AudioChannels();
 // Debugger output since the last call.
 std::string TakeDebugOutput();
 
+// Lowers the largest picture the readers take (platform/picture_size.h), so that a test or a
+// fuzzer reaches the limit with small files; UseHeadless puts the display's limit back.
+void SetPictureSizeLimit(int64_t maxSide, int64_t maxPixels);
+
 // Failure injection: the next `times` calls at `site` fail, after `skip` calls that pass.
 void ArmFault(const std::string& site, int times = 1, int skip = 0);
 void ClearFaults();
