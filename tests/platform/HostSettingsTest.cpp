@@ -28,7 +28,7 @@ TEST(HostSettings, DefaultsWhenNothingIsSet) {
   std::vector<std::string> problems;
   Settings s = Parse({{"ZARN_FRAMES", ""}, {"UNRELATED", "x"}}, &problems);
   EXPECT_TRUE(problems.empty());
-  EXPECT_FALSE(s.headless);
+  EXPECT_EQ(s.host, "sdl");
   EXPECT_FALSE(s.windowed);
   EXPECT_EQ(s.frames, -1);
   EXPECT_EQ(s.captureEvery, 1);
@@ -47,9 +47,9 @@ struct Good {
 
 TEST(HostSettings, ValuesThatAreTaken) {
   const Good cases[] = {
-      {"ZARN_HOST", "headless", [](const Settings& s) { return s.headless; }},
-      {"ZARN_HOST", "Headless", [](const Settings& s) { return s.headless; }},
-      {"ZARN_HOST", "sdl", [](const Settings& s) { return !s.headless; }},
+      {"ZARN_HOST", "headless", [](const Settings& s) { return s.host == "headless"; }},
+      {"ZARN_HOST", "Headless", [](const Settings& s) { return s.host == "headless"; }},
+      {"ZARN_HOST", "sdl", [](const Settings& s) { return s.host == "sdl"; }},
       {"ZARN_WINDOWED", "1", [](const Settings& s) { return s.windowed; }},
       {"ZARN_WINDOWED", "yes", [](const Settings& s) { return s.windowed; }},
       {"ZARN_WINDOWED", "TRUE", [](const Settings& s) { return s.windowed; }},
