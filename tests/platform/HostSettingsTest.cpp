@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/backend.h"
 #include "host/common/settings.h"
 
 namespace {
@@ -130,6 +131,25 @@ TEST(HostSettings, EveryUnreadableSettingIsReported) {
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_NE(problems[0].find("ZARN_FRAMES"), std::string::npos);
   EXPECT_NE(problems[1].find("ZARN_PIXEL_FORMAT"), std::string::npos);
+}
+
+// ZARN_HOST takes the name of every backend in the table, and a word it cannot take is told
+// with all of them.
+TEST(HostSettings, TheHostIsNamedFromTheTableOfBackends) {
+  std::vector<std::string> problems;
+  for (size_t i = 0; i < zarn::host::kBackendCount; ++i) {
+    const std::string name = zarn::host::kBackends[i].name;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Parse({{"ZARN_HOST", name}}, &problems).host, name);
+    EXPECT_EQ(zarn::host::FindBackend(name), &zarn::host::kBackends[i]);
+  }
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(Parse({}, &problems).host, zarn::host::kBackends[0].name);
+  EXPECT_EQ(zarn::host::FindBackend("x11"), nullptr);
+  Parse({{"ZARN_HOST", "x11"}}, &problems);
+  ASSERT_EQ(problems.size(), 1u);
+  for (size_t i = 0; i < zarn::host::kBackendCount; ++i)
+    EXPECT_NE(problems[0].find(zarn::host::kBackends[i].name), std::string::npos) << problems[0];
 }
 
 struct Number {
