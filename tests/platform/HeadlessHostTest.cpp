@@ -1,5 +1,4 @@
 // The headless machine: virtual time, scripted input, settings that end a run, capture.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderNames.h"
 #include "host/common/frame.h"
 #include "host/headless/headless_host.h"
 #include "platform/testing.h"
@@ -360,15 +360,8 @@ TEST(FrameCapture, LeavesOnlyWholeFramesUnderTheirNames) {
   f.height = 3;
   f.pitch = 8;
   for (long n = 1; n <= 4; ++n) capture.OnPresent(f, n);
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"frame-000002.bmp", "frame-000004.bmp"}));
+  EXPECT_EQ(test_support::FolderNames(dir),
+            (std::vector<std::string>{"frame-000002.bmp", "frame-000004.bmp"}));
 }
 
 // The folder is made at the first frame with every folder above it that is missing; one that

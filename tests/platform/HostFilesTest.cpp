@@ -1,30 +1,15 @@
 // The host's file helpers that the captures use.
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "FolderNames.h"
 #include "host/common/files.h"
 
 namespace {
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A file is written under a hidden name beside it and renamed into place, so the folder only
 // ever holds it whole; when either step fails, nothing is left under the hidden name.
@@ -62,7 +47,7 @@ TEST(WriteThenRename, LeavesTheWholeFileOrNothing) {
     if (!c.writes) {
       EXPECT_EQ(reason, "");  // no system error: the capture names its own reason
     }
-    EXPECT_EQ(Names(dir), c.left);
+    EXPECT_EQ(test_support::FolderNames(dir), c.left);
   }
   std::ifstream in(dir + "/a.txt");
   std::string text;
