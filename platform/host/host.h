@@ -1,10 +1,15 @@
-// The one interface between the platform stand-in and the real machine. Two backends sit
-// behind it: sdl/ (a real window, keyboard, mouse, joystick and audio device) and headless/
-// (memory only: virtual clock, scripted input, frame and audio capture). Nothing above
-// platform/ sees this header.
+// The one interface between the platform stand-in and the real machine. The host core here
+// owns what every machine shares (the settings, the frame clock and pacer, frame capture, the
+// input script, the input state, audio capture) and asks a backend (backend.h, one folder
+// each, listed in backends.def) only for what differs. Nothing above platform/ sees this
+// header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace zarn::host {
@@ -17,7 +22,7 @@ enum class Scaling {
 
 // Host settings come from the environment (see README and common/settings.h).
 struct Settings {
-  bool headless = false;            // ZARN_HOST=headless
+  std::string host;                 // ZARN_HOST: a backend's name; empty: the first listed
   bool windowed = false;            // ZARN_WINDOWED=1
   long frames = -1;                 // ZARN_FRAMES=N: close the program after N frames (-1: never)
   std::string captureDir;           // ZARN_CAPTURE=DIR
@@ -88,60 +93,122 @@ struct JoystickState {
 
 using AudioCallback = void (*)(void* user, int16_t* out, int frames);  // interleaved S16
 
-class Host {
+class Backend;
+struct ScriptEvent;
+
+// What the host core does for its backend: the input state and the captures live here.
+class Core {
  public:
-  virtual ~Host() = default;
+  // An event from the machine: the input state takes it, then the program is given it. A
+  // mouse move carries its place on the screen already.
+  virtual void Post(const Event& event) = 0;
+  // A joystick was plugged in, as `stick` describes it; the program hears of it.
+  virtual void AttachJoystick(const JoystickState& stick) = 0;
+  virtual void SetJoystickHat(int hat, int angle) = 0;
+  // Audio the backend played, for ZARN_CAPTURE.
+  virtual void CaptureAudio(const int16_t* samples, size_t count) = 0;
+  virtual const Settings& HostSettings() const = 0;
+  // The emulated display's size; 0 x 0 until the program sets a mode (the desktop).
+  virtual void Screen(int* width, int* height) const = 0;
+
+ protected:
+  ~Core() = default;
+};
+
+class Host final : private Core {
+ public:
+  // `make` makes the backend, which may keep the core it is given.
+  using MakeBackend = std::function<std::unique_ptr<Backend>(Core& core)>;
+  Host(const Settings& settings, const MakeBackend& make);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
 
   // Display.
-  virtual void DesktopSize(int* width, int* height) = 0;
+  void DesktopSize(int* width, int* height);
   // The emulated display's refresh in Hz, which vertical-blank waits pace to (never the real
   // desktop's: the programs move by a fixed step a frame).
-  virtual int RefreshRate() = 0;
+  int RefreshRate();
   // The emulated display: the program's screen in pixels (0 x 0: the desktop) and its refresh
-  // in Hz (0: the host's own, 60 Hz unless a test asks otherwise). The cursor lives on this
+  // in Hz (0: the backend's own, 60 Hz unless a test asks otherwise). The cursor lives on this
   // screen.
-  virtual void SetScreen(int width, int height, int refreshRate) = 0;
-  virtual bool OpenWindow(const char* title, int width, int height) = 0;
-  virtual void ShowWindow(bool shown) = 0;
-  virtual void ResizeWindow(int width, int height) = 0;  // the program's idea of its client area
-  virtual void CloseWindow() = 0;
-  virtual void SetCursorVisible(bool visible) = 0;
+  void SetScreen(int width, int height, int refreshRate);
+  bool OpenWindow(const char* title, int width, int height);
+  void ShowWindow(bool shown);
+  void ResizeWindow(int width, int height);  // the program's idea of its client area
+  void CloseWindow();
+  void SetCursorVisible(bool visible);
   // Shows a frame. `wait`: pace to the display's refresh (the vertical blank) first; without
-  // it the call returns at once. A host may go on reading the frame's pixels where they lie
-  // until the next Present: whoever owns them calls BeforeChange first when they are about to
-  // be written or freed.
-  virtual void Present(const Frame& frame, bool wait) = 0;
+  // it the call returns at once. A backend may go on reading the frame's pixels where they
+  // lie until the next Present: whoever owns them calls BeforeChange first when they are
+  // about to be written or freed.
+  void Present(const Frame& frame, bool wait);
   // The pixels at `memory` (a Frame's `pixels`) are about to change or go.
-  virtual void BeforeChange(const void* memory) { (void)memory; }
+  void BeforeChange(const void* memory);
   // Paces to the display's refresh, whether anything is presented or not.
-  virtual void WaitVerticalBlank() = 0;
-  virtual long PresentedFrames() = 0;
+  void WaitVerticalBlank();
+  long PresentedFrames() const;
   // The program's loop found no message waiting: a frame of its own, or a wait, follows.
-  virtual void Idle() = 0;
+  void Idle();
   // Frames of the run so far (see common/frame_clock.h); ZARN_FRAMES and the input script
   // count these.
-  virtual long Frames() = 0;
+  long Frames() const;
 
   // Events and input state. PollEvent never blocks; WaitEvent blocks until an event waits.
-  virtual bool PollEvent(Event* event) = 0;
-  virtual void WaitEvent() = 0;
-  virtual void Keyboard(uint8_t keys[256]) = 0;
+  bool PollEvent(Event* event);
+  void WaitEvent();
+  void Keyboard(uint8_t keys[256]);
   // The lock keys toggled on now (LockKey bits): each press of one turns it over.
-  virtual unsigned LockKeys() = 0;
-  virtual void Mouse(MouseState* state) = 0;  // takes the accumulated motion and wheel
-  virtual void Joystick(JoystickState* state) = 0;
+  unsigned LockKeys();
+  void Mouse(MouseState* state);  // takes the accumulated motion and wheel
+  void Joystick(JoystickState* state);
   // The cursor position alone; unlike Mouse it leaves the accumulated motion in place.
-  virtual void Cursor(int* x, int* y) = 0;
+  void Cursor(int* x, int* y);
 
   // Time.
-  virtual uint32_t Milliseconds() = 0;
-  virtual void SleepMs(uint32_t ms) = 0;
+  uint32_t Milliseconds();
+  void SleepMs(uint32_t ms);
 
   // Audio: the callback is pulled for 16-bit samples.
-  virtual bool OpenAudio(int rate, int channels, AudioCallback callback, void* user) = 0;
-  virtual void CloseAudio() = 0;
-  virtual void LockAudio() = 0;
-  virtual void UnlockAudio() = 0;
+  bool OpenAudio(int rate, int channels, AudioCallback callback, void* user);
+  void CloseAudio();
+  void LockAudio();
+  void UnlockAudio();
+
+  // Input as the machine would give it (tests, the input script): a mouse move is relative
+  // motion of the cursor, which stays on the screen.
+  void Queue(const Event& event);
+  // Why the input script could not be read; empty when it was read (or none was named).
+  const std::string& ScriptError() const { return scriptError_; }
+  long WaitCalls() const { return waitCalls_; }
+  Backend& Machine() { return *backend_; }
+
+ private:
+  struct State;
+
+  // Core.
+  void Post(const Event& event) override;
+  void AttachJoystick(const JoystickState& stick) override;
+  void SetJoystickHat(int hat, int angle) override;
+  void CaptureAudio(const int16_t* samples, size_t count) override;
+  const Settings& HostSettings() const override;
+  void Screen(int* width, int* height) const override;
+
+  void Gather();         // the script's due events, then the machine's
+  void FrameEnded();     // closes at the frame limit, releases the script's due events
+  void ReleaseScript();  // moves due script events into the queue
+  void Apply(const Event& event);
+  void MoveCursor(int dx, int dy, int* x, int* y);
+
+  std::unique_ptr<State> state_;  // the clocks, captures and script, kept out of this header
+  std::string scriptError_;
+  long waitCalls_ = 0;
+  std::deque<Event> queue_;
+  uint8_t keys_[256] = {};
+  unsigned locks_ = kNumLock;  // as most machines start
+  MouseState mouse_;
+  JoystickState joystick_;
+  std::unique_ptr<Backend> backend_;  // made last: it may call the core as it starts
 };
 
 // The process's host, made on first use from the settings.
@@ -150,7 +217,5 @@ const Settings& CurrentSettings();
 
 // Replaces the process's host (tests). Takes ownership.
 void Install(Host* host, const Settings& settings);
-
-Host* MakeSdlHost(const Settings& settings);
 
 }  // namespace zarn::host

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "host/common/frame.h"
 #include "host/common/keynames.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
@@ -11,25 +12,26 @@
 namespace zarn::testing {
 namespace {
 
-host::HeadlessHost* Headless() { return dynamic_cast<host::HeadlessHost*>(&host::Get()); }
+host::HeadlessBackend* Headless() {
+  return dynamic_cast<host::HeadlessBackend*>(&host::Get().Machine());
+}
 
 void Queue(host::EventKind kind, int code = 0, int value = 0, int dx = 0, int dy = 0) {
-  host::HeadlessHost* h = Headless();
-  if (!h) return;
+  if (!Headless()) return;
   host::Event e;
   e.kind = kind;
   e.code = code;
   e.value = value;
   e.dx = dx;
   e.dy = dy;
-  h->Queue(e);
+  host::Get().Queue(e);
 }
 
 }  // namespace
 
 void UseHeadless(const HeadlessConfig& config) {
   host::Settings settings;
-  settings.headless = true;
+  settings.host = "headless";
   settings.frames = config.frames;
   settings.captureDir = config.captureDir;
   settings.captureEvery = config.captureEvery > 0 ? config.captureEvery : 1;
@@ -40,7 +42,7 @@ void UseHeadless(const HeadlessConfig& config) {
   options.desktopHeight = config.desktopHeight;
   options.refreshRate = config.refreshRate;
   options.activateOnShow = config.activateOnShow;
-  host::Install(new host::HeadlessHost(settings, options), settings);
+  host::Install(host::MakeHeadlessHost(settings, options), settings);
   ClearFaults();
   TakeDebugOutput();
   win32::RunResetHooks();
@@ -79,18 +81,18 @@ int ScanCodeOfName(const std::string& name) { return host::ScanCodeOfKeyName(nam
 long PresentedFrames() { return host::Get().PresentedFrames(); }
 
 std::vector<uint32_t> LastFrame(int* width, int* height) {
-  host::HeadlessHost* h = Headless();
+  host::HeadlessBackend* h = Headless();
   int w = 0, hh = 0;
   std::vector<uint32_t> out;
-  if (h && h->PresentedFrames() > 0) out = host::FrameToRgb(h->LastFrame(), &w, &hh);
+  if (h && host::Get().PresentedFrames() > 0) out = host::FrameToRgb(h->LastFrame(), &w, &hh);
   if (width) *width = w;
   if (height) *height = hh;
   return out;
 }
 
 std::vector<uint8_t> LastFrameRaw(int* width, int* height, long* pitch, int* bitsPerPixel) {
-  host::HeadlessHost* h = Headless();
-  if (!h || h->PresentedFrames() == 0) {
+  host::HeadlessBackend* h = Headless();
+  if (!h || host::Get().PresentedFrames() == 0) {
     if (width) *width = 0;
     if (height) *height = 0;
     if (pitch) *pitch = 0;
@@ -114,35 +116,32 @@ std::vector<uint8_t> LastFrameRaw(int* width, int* height, long* pitch, int* bit
 }
 
 uint64_t NowMicroseconds() {
-  host::HeadlessHost* h = Headless();
+  host::HeadlessBackend* h = Headless();
   return h ? h->Now() : 0;
 }
 void SetClockMilliseconds(uint32_t ms) {
-  if (host::HeadlessHost* h = Headless()) h->SetClockMs(ms);
+  if (host::HeadlessBackend* h = Headless()) h->SetClockMs(ms);
 }
 uint64_t SleptMilliseconds() {
-  host::HeadlessHost* h = Headless();
+  host::HeadlessBackend* h = Headless();
   return h ? h->Slept() : 0;
 }
 long SleepCalls() {
-  host::HeadlessHost* h = Headless();
+  host::HeadlessBackend* h = Headless();
   return h ? h->SleepCalls() : 0;
 }
-long WaitCalls() {
-  host::HeadlessHost* h = Headless();
-  return h ? h->WaitCalls() : 0;
-}
+long WaitCalls() { return Headless() ? host::Get().WaitCalls() : 0; }
 
 std::vector<int16_t> TakeAudio() {
-  host::HeadlessHost* h = Headless();
+  host::HeadlessBackend* h = Headless();
   return h ? h->TakeAudio() : std::vector<int16_t>{};
 }
 int AudioRate() {
-  host::HeadlessHost* h = Headless();
+  host::HeadlessBackend* h = Headless();
   return h ? h->AudioRate() : 0;
 }
 int AudioChannels() {
-  host::HeadlessHost* h = Headless();
+  host::HeadlessBackend* h = Headless();
   return h ? h->AudioChannels() : 0;
 }
 

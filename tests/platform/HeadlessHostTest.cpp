@@ -1,5 +1,4 @@
 // The headless machine: virtual time, scripted input, settings that end a run, capture.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,9 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "FolderNames.h"
+#include "host/common/frame.h"
 #include "host/headless/headless_host.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -102,12 +104,26 @@ TEST(HeadlessScript, ScanCodesOfNames) {
 
 using zarn::host::Event;
 using zarn::host::EventKind;
-using zarn::host::HeadlessHost;
+using zarn::host::HeadlessBackend;
 using zarn::host::HeadlessOptions;
+using zarn::host::Host;
 using zarn::host::Settings;
 
+// A host of the test's own over a headless backend, beside the process's.
+class HeadlessHost {
+ public:
+  HeadlessHost(const Settings& settings, const HeadlessOptions& options)
+      : host_(zarn::host::MakeHeadlessHost(settings, options)) {}
+  Host* operator->() { return host_.get(); }
+  Host& operator*() { return *host_; }
+  HeadlessBackend& Machine() { return dynamic_cast<HeadlessBackend&>(host_->Machine()); }
+
+ private:
+  std::unique_ptr<Host> host_;
+};
+
 // The events the host has for the program now.
-std::vector<Event> Pending(HeadlessHost& host) {
+std::vector<Event> Pending(Host& host) {
   std::vector<Event> events;
   Event e;
   while (host.PollEvent(&e)) events.push_back(e);
@@ -123,10 +139,10 @@ bool Has(const std::vector<Event>& events, EventKind kind) {
 // One pass of a program's loop: the host sees it look for messages, then the frame.
 struct Loop {
   const char* name;
-  std::function<void(HeadlessHost&)> frame;
+  std::function<void(Host&)> frame;
 };
 
-void PresentPixel(HeadlessHost& host, bool wait) {
+void PresentPixel(Host& host, bool wait) {
   static uint16_t pixel = 0;
   zarn::host::Frame f;
   f.pixels = &pixel;
@@ -136,13 +152,13 @@ void PresentPixel(HeadlessHost& host, bool wait) {
 }
 
 const Loop kLoops[] = {
-    {"presents at the vertical blank", [](HeadlessHost& h) { PresentPixel(h, true); }},
-    {"presents without waiting", [](HeadlessHost& h) { PresentPixel(h, false); }},
+    {"presents at the vertical blank", [](Host& h) { PresentPixel(h, true); }},
+    {"presents without waiting", [](Host& h) { PresentPixel(h, false); }},
     // Surfaces lost: the flip paces but shows nothing.
-    {"waits for the vertical blank only", [](HeadlessHost& h) { h.WaitVerticalBlank(); }},
+    {"waits for the vertical blank only", [](Host& h) { h.WaitVerticalBlank(); }},
     // The display failed to open: nothing paces the loop but a short sleep, or nothing.
-    {"sleeps only", [](HeadlessHost& h) { h.SleepMs(2); }},
-    {"does nothing", [](HeadlessHost&) {}},
+    {"sleeps only", [](Host& h) { h.SleepMs(2); }},
+    {"does nothing", [](Host&) {}},
 };
 
 TEST(HeadlessFrames, TheFrameLimitEndsEveryKindOfLoop) {
@@ -152,18 +168,18 @@ TEST(HeadlessFrames, TheFrameLimitEndsEveryKindOfLoop) {
     settings.frames = 5;
     HeadlessHost host(settings, HeadlessOptions{});
     for (int frame = 1; frame <= 5; ++frame) {
-      host.Idle();
-      EXPECT_FALSE(Has(Pending(host), EventKind::Close)) << "before frame " << frame;
-      loop.frame(host);
+      host->Idle();
+      EXPECT_FALSE(Has(Pending(*host), EventKind::Close)) << "before frame " << frame;
+      loop.frame(*host);
     }
-    host.Idle();
-    EXPECT_EQ(host.Frames(), 5);
-    EXPECT_TRUE(Has(Pending(host), EventKind::Close));
+    host->Idle();
+    EXPECT_EQ(host->Frames(), 5);
+    EXPECT_TRUE(Has(Pending(*host), EventKind::Close));
     // Asked once only.
-    host.Idle();
-    loop.frame(host);
-    host.Idle();
-    EXPECT_FALSE(Has(Pending(host), EventKind::Close));
+    host->Idle();
+    loop.frame(*host);
+    host->Idle();
+    EXPECT_FALSE(Has(Pending(*host), EventKind::Close));
   }
 }
 
@@ -175,13 +191,13 @@ TEST(HeadlessFrames, ScriptedEventsArriveAtTheirFrameInEveryKindOfLoop) {
     Settings settings;
     settings.inputScript = path;
     HeadlessHost host(settings, HeadlessOptions{});
-    ASSERT_TRUE(host.ScriptError().empty());
+    ASSERT_TRUE(host->ScriptError().empty());
     std::vector<int> arrivals;  // frame of the run when each activation change came
     for (int frame = 0; frame < 10; ++frame) {
-      host.Idle();
-      for (const Event& e : Pending(host))
+      host->Idle();
+      for (const Event& e : Pending(*host))
         if (e.kind == EventKind::Activate) arrivals.push_back(frame * 10 + e.value);
-      loop.frame(host);
+      loop.frame(*host);
     }
     EXPECT_EQ(arrivals, (std::vector<int>{30, 71}));
   }
@@ -191,13 +207,13 @@ TEST(HeadlessFrames, AWaitForInputIsNoFrame) {
   Settings settings;
   settings.frames = 2;
   HeadlessHost host(settings, HeadlessOptions{});
-  host.Queue(Event{});  // something to wake for, so the wait does not end the run
+  host->Queue(Event{});  // something to wake for, so the wait does not end the run
   for (int i = 0; i < 5; ++i) {
-    host.Idle();
-    host.WaitEvent();
-    Pending(host);
+    host->Idle();
+    host->WaitEvent();
+    Pending(*host);
   }
-  EXPECT_EQ(host.Frames(), 0);
+  EXPECT_EQ(host->Frames(), 0);
 }
 
 // tarnok's loop looks for messages, runs a frame and sleeps, and never waits for a message:
@@ -255,13 +271,13 @@ TEST(HeadlessMouse, MotionOfAnySizeStaysOnTheScreen) {
     e.kind = EventKind::MouseMove;
     e.dx = m.dx;
     e.dy = m.dy;
-    host.Queue(e);
+    host->Queue(e);
     int x = -1, y = -1;
-    host.Cursor(&x, &y);
+    host->Cursor(&x, &y);
     EXPECT_EQ(x, m.x);
     EXPECT_EQ(y, m.y);
     zarn::host::MouseState state;
-    host.Mouse(&state);  // takes the motion
+    host->Mouse(&state);  // takes the motion
     EXPECT_EQ(state.accumX, m.dx);
     EXPECT_EQ(state.accumY, m.dy);
   }
@@ -269,35 +285,35 @@ TEST(HeadlessMouse, MotionOfAnySizeStaysOnTheScreen) {
   Event wheel;
   wheel.kind = EventKind::MouseWheel;
   wheel.value = INT_MAX;
-  for (int i = 0; i < 3; ++i) host.Queue(wheel);
+  for (int i = 0; i < 3; ++i) host->Queue(wheel);
   zarn::host::MouseState state;
-  host.Mouse(&state);
+  host->Mouse(&state);
   EXPECT_EQ(state.accumWheel, 3L * INT_MAX);
 }
 
 TEST(HeadlessScreen, TheEmulatedDisplaySetsThePaceAndHoldsTheCursor) {
   HeadlessHost host(Settings{}, HeadlessOptions{});  // 1024 x 768 at 60 Hz
   int x = 0, y = 0;
-  host.Cursor(&x, &y);
+  host->Cursor(&x, &y);
   EXPECT_EQ(x, 512);
   EXPECT_EQ(y, 384);
-  host.SetScreen(320, 200, 0);
-  host.Cursor(&x, &y);
+  host->SetScreen(320, 200, 0);
+  host->Cursor(&x, &y);
   EXPECT_EQ(x, 319);
   EXPECT_EQ(y, 199);
-  EXPECT_EQ(host.RefreshRate(), 60);
-  host.SetScreen(640, 480, 75);
-  EXPECT_EQ(host.RefreshRate(), 75);
-  uint64_t before = host.Now();
-  for (int i = 0; i < 75; ++i) host.WaitVerticalBlank();
-  EXPECT_NEAR(static_cast<double>(host.Now() - before), 1e6, 1e6 / 75);
-  host.SetScreen(0, 0, 0);
-  EXPECT_EQ(host.RefreshRate(), 60);
+  EXPECT_EQ(host->RefreshRate(), 60);
+  host->SetScreen(640, 480, 75);
+  EXPECT_EQ(host->RefreshRate(), 75);
+  uint64_t before = host.Machine().Now();
+  for (int i = 0; i < 75; ++i) host->WaitVerticalBlank();
+  EXPECT_NEAR(static_cast<double>(host.Machine().Now() - before), 1e6, 1e6 / 75);
+  host->SetScreen(0, 0, 0);
+  EXPECT_EQ(host->RefreshRate(), 60);
   Event e;
   e.kind = EventKind::MouseMove;
   e.dx = 700;
-  host.Queue(e);
-  host.Cursor(&x, &y);
+  host->Queue(e);
+  host->Cursor(&x, &y);
   EXPECT_EQ(x, 1019);  // the desktop again
 }
 
@@ -320,12 +336,12 @@ TEST(HeadlessFrameCopy, HoldsExactlyWhatWasShownOfEachFrame) {
     f.regionY = s.ry;
     f.regionW = s.rw;
     f.regionH = s.rh;
-    host.Present(f, false);
+    host->Present(f, false);
     const int w = s.rw ? s.rw : s.w, h = s.rh ? s.rh : s.h;
     std::vector<uint16_t> expected;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) expected.push_back((*s.pixels)[(s.ry + y) * s.w + s.rx + x]);
-    const std::vector<uint8_t>& bytes = host.LastFrameBytes();
+    const std::vector<uint8_t>& bytes = host.Machine().LastFrameBytes();
     ASSERT_EQ(bytes.size(), expected.size() * 2);
     std::vector<uint16_t> copy(expected.size());
     std::memcpy(copy.data(), bytes.data(), bytes.size());
@@ -344,15 +360,8 @@ TEST(FrameCapture, LeavesOnlyWholeFramesUnderTheirNames) {
   f.height = 3;
   f.pitch = 8;
   for (long n = 1; n <= 4; ++n) capture.OnPresent(f, n);
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"frame-000002.bmp", "frame-000004.bmp"}));
+  EXPECT_EQ(test_support::FolderNames(dir),
+            (std::vector<std::string>{"frame-000002.bmp", "frame-000004.bmp"}));
 }
 
 // The folder is made at the first frame with every folder above it that is missing; one that
@@ -385,9 +394,9 @@ TEST(HeadlessScript, AScriptThatCannotBeReadIsReportedByItsSetting) {
   Settings settings;
   settings.inputScript = folder;
   HeadlessHost host(settings, HeadlessOptions{});
-  EXPECT_NE(host.ScriptError().find("ZARN_INPUT"), std::string::npos) << host.ScriptError();
-  EXPECT_NE(host.ScriptError().find(folder), std::string::npos) << host.ScriptError();
-  EXPECT_NE(host.ScriptError().find("folder"), std::string::npos) << host.ScriptError();
+  EXPECT_NE(host->ScriptError().find("ZARN_INPUT"), std::string::npos) << host->ScriptError();
+  EXPECT_NE(host->ScriptError().find(folder), std::string::npos) << host->ScriptError();
+  EXPECT_NE(host->ScriptError().find("folder"), std::string::npos) << host->ScriptError();
 }
 
 TEST(Faults, FailTheArmedNumberOfTimesAfterSkipping) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/backend.h"
 #include "host/common/settings.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(HostSettings, DefaultsWhenNothingIsSet) {
   std::vector<std::string> problems;
   Settings s = Parse({{"ZARN_FRAMES", ""}, {"UNRELATED", "x"}}, &problems);
   EXPECT_TRUE(problems.empty());
-  EXPECT_FALSE(s.headless);
+  EXPECT_EQ(s.host, "sdl");
   EXPECT_FALSE(s.windowed);
   EXPECT_EQ(s.frames, -1);
   EXPECT_EQ(s.captureEvery, 1);
@@ -47,9 +48,9 @@ struct Good {
 
 TEST(HostSettings, ValuesThatAreTaken) {
   const Good cases[] = {
-      {"ZARN_HOST", "headless", [](const Settings& s) { return s.headless; }},
-      {"ZARN_HOST", "Headless", [](const Settings& s) { return s.headless; }},
-      {"ZARN_HOST", "sdl", [](const Settings& s) { return !s.headless; }},
+      {"ZARN_HOST", "headless", [](const Settings& s) { return s.host == "headless"; }},
+      {"ZARN_HOST", "Headless", [](const Settings& s) { return s.host == "headless"; }},
+      {"ZARN_HOST", "sdl", [](const Settings& s) { return s.host == "sdl"; }},
       {"ZARN_WINDOWED", "1", [](const Settings& s) { return s.windowed; }},
       {"ZARN_WINDOWED", "yes", [](const Settings& s) { return s.windowed; }},
       {"ZARN_WINDOWED", "TRUE", [](const Settings& s) { return s.windowed; }},
@@ -130,6 +131,25 @@ TEST(HostSettings, EveryUnreadableSettingIsReported) {
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_NE(problems[0].find("ZARN_FRAMES"), std::string::npos);
   EXPECT_NE(problems[1].find("ZARN_PIXEL_FORMAT"), std::string::npos);
+}
+
+// ZARN_HOST takes the name of every backend in the table, and a word it cannot take is told
+// with all of them.
+TEST(HostSettings, TheHostIsNamedFromTheTableOfBackends) {
+  std::vector<std::string> problems;
+  for (size_t i = 0; i < zarn::host::kBackendCount; ++i) {
+    const std::string name = zarn::host::kBackends[i].name;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Parse({{"ZARN_HOST", name}}, &problems).host, name);
+    EXPECT_EQ(zarn::host::FindBackend(name), &zarn::host::kBackends[i]);
+  }
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(Parse({}, &problems).host, zarn::host::kBackends[0].name);
+  EXPECT_EQ(zarn::host::FindBackend("x11"), nullptr);
+  Parse({{"ZARN_HOST", "x11"}}, &problems);
+  ASSERT_EQ(problems.size(), 1u);
+  for (size_t i = 0; i < zarn::host::kBackendCount; ++i)
+    EXPECT_NE(problems[0].find(zarn::host::kBackends[i].name), std::string::npos) << problems[0];
 }
 
 struct Number {

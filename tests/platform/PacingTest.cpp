@@ -94,6 +94,31 @@ TEST(Pacer, ANewRateTakesEffectAtOnce) {
   EXPECT_EQ(clock.now - start, 1000 * kMs);
 }
 
+// A clock that moves only when slept on (a headless run) is never late: its ticks are whole
+// periods of microseconds from zero, and each wait goes on to the next one after now.
+TEST(Pacer, OnAVirtualClockEachWaitGoesToTheNextWholePeriod) {
+  struct VirtualClock : FakeClock {
+    bool Virtual() const override { return true; }
+  } clock;
+  clock.now = 5 * kMs;
+  Pacer pacer(&clock);
+  pacer.SetRate(60);  // 16666 us a period
+  const uint64_t period = 16666000;
+  struct Step {
+    uint64_t work;  // the program's time before the wait
+    uint64_t woke;  // when the wait returns
+  } steps[] = {{0, period},
+               {0, 2 * period},
+               {period - 1000, 3 * period},
+               {period, 5 * period},
+               {3 * period + 2000, 9 * period}};
+  for (const Step& s : steps) {
+    clock.now += s.work;
+    pacer.Wait();
+    EXPECT_EQ(clock.now, s.woke);
+  }
+}
+
 TEST(MachineClock, SleepsUntilTheMomentAndNotMuchLonger) {
   zarn::host::PaceClock& clock = zarn::host::MachineClock();
   const uint64_t start = clock.Now();

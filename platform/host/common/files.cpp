@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace zarn::host {
@@ -124,6 +125,19 @@ bool MakeFolders(const std::string& path, std::string* reason) {
     failure = std::strerror(ENOTDIR);
   if (reason) *reason = failure;
   return failure.empty();
+}
+
+bool WriteThenRename(const std::string& path,
+                     const std::function<bool(const std::string& part)>& write,
+                     std::string* reason) {
+  const size_t slash = path.rfind('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const std::string part = path.substr(0, name) + "." + path.substr(name);
+  errno = 0;
+  if (write(part) && std::rename(part.c_str(), path.c_str()) == 0) return true;
+  if (reason) *reason = errno ? std::strerror(errno) : "";
+  std::remove(part.c_str());
+  return false;
 }
 
 std::string LastFileError() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zarn::host {
@@ -36,6 +37,15 @@ bool RemoveFile(const char* path);
 // Makes the folder `path` and every folder above it that is missing; true when it is there
 // afterwards. Otherwise `reason` says why, in the system's words.
 bool MakeFolders(const std::string& path, std::string* reason);
+
+// Writes the file at `path` under a hidden name beside it (".name"), then renames it into
+// place, so that whoever watches the folder only ever finds it whole. `write` writes the file
+// at the path it is given. False when either step fails, with nothing left under the hidden
+// name; `reason` then says why in the system's words, or is empty when `write` failed
+// without a system error.
+bool WriteThenRename(const std::string& path,
+                     const std::function<bool(const std::string& part)>& write,
+                     std::string* reason);
 
 // Why the last failed OpenFile, ReadFully or WriteFully of this thread failed, in the
 // system's words ("No such file or directory").

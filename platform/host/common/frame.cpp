@@ -1,8 +1,6 @@
 #include "host/common/frame.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "host/common/files.h"
 
@@ -123,14 +121,10 @@ void FrameCapture::OnPresent(const Frame& frame, long number) {
   std::snprintf(name, sizeof name, "frame-%06ld.bmp", number);
   int w = 0, h = 0;
   std::vector<uint32_t> rgb = FrameToRgb(frame, &w, &h);
-  // Written under a hidden name and then renamed, so whoever watches the folder while the
-  // program runs only ever finds whole frames.
-  const std::string path = dir_ + "/" + name, part = dir_ + "/." + name;
-  errno = 0;
-  const bool written = WriteRgbBmp(part, rgb, w, h) && std::rename(part.c_str(), path.c_str()) == 0;
-  if (written) return;
-  Warn(errno ? std::strerror(errno) : "the frame is empty");
-  std::remove(part.c_str());
+  const bool written = WriteThenRename(
+      dir_ + "/" + name, [&](const std::string& part) { return WriteRgbBmp(part, rgb, w, h); },
+      &reason);
+  if (!written) Warn(reason.empty() ? "the frame is empty" : reason);
 }
 
 void FrameCapture::Warn(const std::string& reason) {

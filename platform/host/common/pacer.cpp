@@ -47,6 +47,11 @@ uint64_t Pacer::Tick(uint64_t n) const {
 
 void Pacer::Wait() {
   const uint64_t now = clock_->Now();
+  if (clock_->Virtual()) {
+    const uint64_t period = 1000000u / static_cast<uint64_t>(rate_) * 1000u;
+    clock_->SleepUntil((now / period + 1) * period);
+    return;
+  }
   if (!started_ || now > Tick(ticks_ + 1)) {
     started_ = true;
     base_ = now;

@@ -13,6 +13,9 @@ class PaceClock {
   virtual uint64_t Now() = 0;
   // Returns at `when`, or as soon after it as the system wakes the thread.
   virtual void SleepUntil(uint64_t when) = 0;
+  // True for a clock that moves only when it is read or slept on (a run that is the same
+  // every time), in whole microseconds.
+  virtual bool Virtual() const { return false; }
 };
 
 // The machine's monotonic clock; its sleeps end within the kernel's timer slack (tens of
@@ -28,7 +31,9 @@ class Pacer {
 
   // Returns at the next tick. The first wait, and one that comes more than a whole period
   // late, starts the ticks anew from now; one that comes late by less returns at once, and
-  // the ticks keep their places, so the pace holds on average.
+  // the ticks keep their places, so the pace holds on average. On a virtual clock, which is
+  // never late, the ticks are whole periods of microseconds from zero, and each wait goes on
+  // to the next.
   void Wait();
 
  private:

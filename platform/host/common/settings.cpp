@@ -4,6 +4,10 @@
 
 #include <climits>
 #include <cstddef>
+#include <string>
+#include <vector>
+
+#include "host/backend.h"
 
 namespace zarn::host {
 namespace {
@@ -15,7 +19,23 @@ struct Word {
 
 const Word kSwitch[] = {{"1", 1},    {"0", 0},     {"yes", 1}, {"no", 0},
                         {"true", 1}, {"false", 0}, {"on", 1},  {"off", 0}};
-const Word kHosts[] = {{"sdl", 0}, {"headless", 1}};
+// ZARN_HOST's words are the backends' names, and its message lists them: "a, b or c".
+const std::vector<Word> kHosts = [] {
+  std::vector<Word> words;
+  for (size_t i = 0; i < kBackendCount; ++i)
+    words.push_back({kBackends[i].name, static_cast<long>(i)});
+  return words;
+}();
+const std::string kHostNames = [] {
+  std::string names;
+  for (size_t i = 0; i < kBackendCount; ++i)
+    names += (i == 0                   ? ""
+              : i + 1 == kBackendCount ? " or "
+                                       : ", ") +
+             std::string(kBackends[i].name);
+  return names;
+}();
+
 const Word kPixelFormats[] = {{"565", 565}, {"555", 555}, {"32", 32}};
 const Word kScalings[] = {{"whole", static_cast<long>(Scaling::Whole)},
                           {"fill", static_cast<long>(Scaling::Fill)}};
@@ -42,8 +62,8 @@ constexpr size_t CountOf(const Word (&)[N]) {
 }
 
 const Rule kRules[] = {
-    {"ZARN_HOST", Kind::Words, kHosts, CountOf(kHosts), 0, "sdl or headless",
-     [](Settings* s, long v, const char*) { s->headless = v == 1; }},
+    {"ZARN_HOST", Kind::Words, kHosts.data(), kHosts.size(), 0, kHostNames.c_str(),
+     [](Settings* s, long v, const char*) { s->host = kBackends[v].name; }},
     {"ZARN_WINDOWED", Kind::Words, kSwitch, CountOf(kSwitch), 0,
      "1, yes, true or on for a window; 0, no, false or off for the full desktop",
      [](Settings* s, long v, const char*) { s->windowed = v == 1; }},
@@ -104,6 +124,7 @@ bool ReadWholeNumber(const std::string& text, long least, long most, long* out) 
 
 Settings ParseSettings(const SettingLookup& lookup, std::vector<std::string>* problems) {
   Settings settings;
+  settings.host = kBackends[0].name;
   for (const Rule& rule : kRules) {
     const char* text = lookup(rule.name);
     if (!text || !*text) continue;

@@ -1,16 +1,11 @@
-// The headless host: no display, a virtual clock, scripted input, frame and audio capture.
-// A headless run is the same every time.
+// The headless backend: no display, a virtual clock, scripted input, frames kept in memory,
+// audio played into memory. A headless run is the same every time.
 #pragma once
 
-#include <cstdio>
-#include <deque>
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "host/common/frame.h"
-#include "host/common/frame_clock.h"
-#include "host/common/input_script.h"
-#include "host/host.h"
+#include "host/backend.h"
 
 namespace zarn::host {
 
@@ -23,54 +18,36 @@ struct HeadlessOptions {
   bool keepAudio = true;
 };
 
-class HeadlessHost : public Host {
+class HeadlessBackend final : public Backend {
  public:
-  HeadlessHost(const Settings& settings, const HeadlessOptions& options);
-  ~HeadlessHost() override;
-  HeadlessHost(const HeadlessHost&) = delete;
-  HeadlessHost& operator=(const HeadlessHost&) = delete;
+  HeadlessBackend(Core& core, const HeadlessOptions& options);
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   void DesktopSize(int* width, int* height) override;
-  int RefreshRate() override { return refreshRate_; }
-  void SetScreen(int width, int height, int refreshRate) override;
+  int Refresh() override { return options_.refreshRate; }
   bool OpenWindow(const char* title, int width, int height) override;
   void ShowWindow(bool shown) override;
-  void ResizeWindow(int, int) override {}
   void CloseWindow() override;
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
-  void Present(const Frame& frame, bool wait) override;
+  void Show(const Frame& frame) override;
   void BeforeChange(const void* memory) override;
-  void WaitVerticalBlank() override;
-  long PresentedFrames() override { return clock_.Presents(); }
-  void Idle() override;
-  long Frames() override { return clock_.Frames(); }
-
-  bool PollEvent(Event* event) override;
-  void WaitEvent() override;
-  void Keyboard(uint8_t keys[256]) override;
-  unsigned LockKeys() override;
-  void Mouse(MouseState* state) override;
-  void Joystick(JoystickState* state) override;
-  void Cursor(int* x, int* y) override;
+  bool Scripted() const override { return true; }
 
   uint32_t Milliseconds() override;
   void SleepMs(uint32_t ms) override;
+  PaceClock& Clock() override { return clock_; }
 
   bool OpenAudio(int rate, int channels, AudioCallback callback, void* user) override;
   void CloseAudio() override;
   void LockAudio() override { ++audioLocks_; }
   void UnlockAudio() override;
 
-  // Why the input script could not be read; empty when it was read (or none was named).
-  const std::string& ScriptError() const { return scriptError_; }
-
   // Test controls.
-  void Queue(const Event& event);  // delivered now, input state updated at once
   uint64_t Now() const { return micros_; }
   void SetClockMs(uint32_t ms);
   uint64_t Slept() const { return slept_; }
   long SleepCalls() const { return sleepCalls_; }
-  long WaitCalls() const { return waitCalls_; }
   bool CursorVisible() const { return cursorVisible_; }
   // The last frame presented, its bytes row after row without padding.
   const std::vector<uint8_t>& LastFrameBytes() {
@@ -86,26 +63,27 @@ class HeadlessHost : public Host {
   int AudioChannels() const { return audioChannels_; }
 
  private:
-  void LoadScript(const std::string& path);
-  void FrameEnded();     // closes at the frame limit, releases the script's due events
-  void ReleaseScript();  // moves due script events into the queue
-  void MoveCursor(int dx, int dy, int* x, int* y) const;
+  // The virtual clock frames are paced on: it moves only when slept on.
+  class Paced final : public PaceClock {
+   public:
+    explicit Paced(HeadlessBackend* owner) : owner_(owner) {}
+    uint64_t Now() override { return owner_->micros_ * 1000u; }
+    void SleepUntil(uint64_t when) override;
+    bool Virtual() const override { return true; }
+
+   private:
+    HeadlessBackend* owner_;
+  };
+
   void Advance(uint64_t micros);
   void PullAudio();
-  void CaptureAudio(const int16_t* samples, size_t count);
-  void Apply(const Event& event);
   void Keep();  // takes its own copy of a frame it shows from the program's memory
 
-  Settings settings_;
+  Core& core_;
   HeadlessOptions options_;
-  FrameCapture capture_;
   bool windowOpen_ = false;
   bool shown_ = false;
   bool cursorVisible_ = true;
-  FrameClock clock_;
-  int screenW_ = 0, screenH_ = 0;  // 0: the desktop
-  int refreshRate_ = 60;
-  std::string scriptError_;
   // The last frame: shown from the program's memory (`borrowed_`, no copy made) until that
   // memory is about to change, then from lastFrame_.
   Frame shownView_;
@@ -114,18 +92,10 @@ class HeadlessHost : public Host {
   Frame lastFrameView_;
   std::vector<uint32_t> lastPalette_;
 
-  std::deque<Event> queue_;
-  std::deque<ScriptEvent> script_;
-
-  uint8_t keys_[256] = {};
-  unsigned locks_ = kNumLock;  // as most machines start
-  MouseState mouse_;
-  JoystickState joystick_;
-
   uint64_t micros_ = 0;
+  Paced clock_{this};
   uint64_t slept_ = 0;
   long sleepCalls_ = 0;
-  long waitCalls_ = 0;
 
   AudioCallback audioCallback_ = nullptr;
   void* audioUser_ = nullptr;
@@ -135,8 +105,9 @@ class HeadlessHost : public Host {
   uint64_t audioFramesPulled_ = 0;
   uint64_t audioStartMicros_ = 0;
   std::vector<int16_t> audio_;
-  FILE* audioFile_ = nullptr;  // ZARN_CAPTURE: DIR/audio.raw
-  bool audioFileFailed_ = false;
 };
+
+// A host over a headless backend of its own (tests); the backend is its Machine().
+Host* MakeHeadlessHost(const Settings& settings, const HeadlessOptions& options);
 
 }  // namespace zarn::host

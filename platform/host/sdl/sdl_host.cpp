@@ -1,4 +1,4 @@
-// The SDL host: one real window (full-screen desktop, or a resizable window with
+// The SDL backend: one real window (full-screen desktop, or a resizable window with
 // ZARN_WINDOWED=1), its events, keyboard, mouse, the first joystick and the audio device.
 #include "host/sdl/sdl_host.h"
 
@@ -9,12 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "host/common/frame.h"
-#include "host/common/frame_clock.h"
+#include "host/backend.h"
 #include "host/sdl/scancodes.h"
 
 namespace zarn::host {
@@ -38,14 +36,13 @@ bool DriverAskedFor(const char* driver) {
   return asked && driver && strcasecmp(asked, driver) == 0;
 }
 
-class SdlHost : public Host {
+class SdlBackend final : public Backend {
  public:
-  SdlHost(const Settings& settings, const SdlOptions& options)
-      : settings_(settings),
+  SdlBackend(Core& core, const SdlOptions& options)
+      : core_(core),
+        settings_(core.HostSettings()),
         options_(options),
-        capture_(settings.captureDir, settings.captureEvery),
-        clock_(settings.frames),
-        pacer_(options.clock ? options.clock : &MachineClock()) {
+        clock_(options.clock ? options.clock : &MachineClock()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A full-screen program that loses the focus gets out of the way, as one that had changed
     // the display's mode would, and comes back when the player returns to it.
@@ -78,7 +75,7 @@ class SdlHost : public Host {
     clientH_ = desktopH_;
   }
 
-  ~SdlHost() override {
+  ~SdlBackend() override {
     CloseAudio();
     CloseWindow();
     if (joystick_) SDL_JoystickClose(joystick_);
@@ -90,12 +87,10 @@ class SdlHost : public Host {
     *width = desktopW_;
     *height = desktopH_;
   }
-  int RefreshRate() override { return pacer_.Rate(); }
-  void SetScreen(int width, int height, int refreshRate) override {
-    screenW_ = width > 0 && height > 0 ? width : 0;
-    screenH_ = width > 0 && height > 0 ? height : 0;
-    pacer_.SetRate(refreshRate > 0 ? refreshRate : 60);
-    if (screenW_ > 0) FitWindow();
+  void ScreenChanged() override {
+    int w = 0, h = 0;
+    core_.Screen(&w, &h);
+    if (w > 0) FitWindow();
   }
 
   bool OpenWindow(const char* title, int width, int height) override {
@@ -178,76 +173,25 @@ class SdlHost : public Host {
     if (videoReady_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   }
 
-  void Present(const Frame& frame, bool wait) override {
-    if (wait) WaitVerticalBlank();
-    clock_.Presented();
-    capture_.OnPresent(frame, clock_.Presents());
-    if (renderer_ && frame.pixels && frame.width > 0 && frame.height > 0) Show(frame);
-    FrameEnded();
+  void Show(const Frame& frame) override {
+    if (renderer_ && frame.pixels && frame.width > 0 && frame.height > 0) Draw(frame);
   }
 
-  void WaitVerticalBlank() override {
-    pacer_.Wait();
-    clock_.Paced();
-    FrameEnded();
-  }
-
-  long PresentedFrames() override { return clock_.Presents(); }
-  void Idle() override {
-    clock_.Idle();
-    FrameEnded();
-  }
-  long Frames() override { return clock_.Frames(); }
-
-  bool PollEvent(Event* event) override {
-    Pump();
-    if (pending_.empty()) return false;
-    *event = pending_.front();
-    pending_.pop_front();
+  bool Await() override {
+    if (!videoReady_) return false;
+    SDL_WaitEventTimeout(nullptr, 500);
     return true;
   }
 
-  void WaitEvent() override {
-    clock_.Waited();
-    Pump();
-    while (pending_.empty()) {
-      if (!videoReady_) {
-        Event e;
-        e.kind = EventKind::Close;
-        pending_.push_back(e);
-        break;
-      }
-      SDL_WaitEventTimeout(nullptr, 500);
-      Pump();
-    }
-  }
-
-  void Keyboard(uint8_t keys[256]) override {
-    Pump();
-    std::memcpy(keys, keys_, 256);
-  }
-
-  unsigned LockKeys() override {
-    Pump();
+  bool LockKeys(unsigned* locks) override {
     const SDL_Keymod mod = SDL_GetModState();
-    return (mod & KMOD_CAPS ? kCapsLock : 0u) | (mod & KMOD_NUM ? kNumLock : 0u);
+    *locks = (mod & KMOD_CAPS ? kCapsLock : 0u) | (mod & KMOD_NUM ? kNumLock : 0u);
+    return true;
   }
 
-  void Mouse(MouseState* state) override {
-    Pump();
-    ToScreen(&mouse_.x, &mouse_.y);
-    *state = mouse_;
-    mouse_.accumX = mouse_.accumY = mouse_.accumWheel = 0;
-  }
-
-  void Joystick(JoystickState* state) override {
-    Pump();
-    *state = joyState_;
-  }
-
-  void Cursor(int* x, int* y) override {
-    Pump();
+  bool Pointer(int* x, int* y) override {
     ToScreen(x, y);
+    return true;
   }
 
   bool AttachVirtualJoystick(int axes, int buttons) {
@@ -281,6 +225,7 @@ class SdlHost : public Host {
 
   uint32_t Milliseconds() override { return SDL_GetTicks(); }
   void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
+  PaceClock& Clock() override { return *clock_; }
 
   bool OpenAudio(int rate, int channels, AudioCallback callback, void* user) override {
     if (audio_) CloseAudio();
@@ -300,7 +245,7 @@ class SdlHost : public Host {
     // number of milliseconds, which SDL's disk driver paces exactly) keeps a ring that
     // refills in time on the headless host in time here too.
     want.samples = static_cast<Uint16>(rate / 100);
-    want.callback = &SdlHost::AudioThunk;
+    want.callback = &SdlBackend::AudioThunk;
     want.userdata = this;
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!audio_) {
@@ -326,21 +271,13 @@ class SdlHost : public Host {
   }
 
  private:
-  void FrameEnded() {
-    if (clock_.TakeLimitReached()) {
-      Event e;
-      e.kind = EventKind::Close;
-      pending_.push_back(e);
-    }
-  }
-
   static void AudioThunk(void* user, Uint8* stream, int len) {
-    auto* self = static_cast<SdlHost*>(user);
+    auto* self = static_cast<SdlBackend*>(user);
     int frames = len / (2 * self->audioChannels_);
     self->audioCallback_(self->audioUser_, reinterpret_cast<int16_t*>(stream), frames);
   }
 
-  void Show(const Frame& frame) {
+  void Draw(const Frame& frame) {
     int rx = frame.regionX, ry = frame.regionY, rw = frame.regionW, rh = frame.regionH;
     if (rw <= 0 || rh <= 0) {
       rx = ry = 0;
@@ -390,7 +327,9 @@ class SdlHost : public Host {
   // largest whole multiple of it that fits the desktop's usable area with room for the
   // window's frame, or on a desktop smaller than the mode the largest size of its shape.
   void WindowedSize(int* w, int* h) {
-    const int modeW = screenW_ > 0 ? screenW_ : 640, modeH = screenW_ > 0 ? screenH_ : 480;
+    int screenW = 0, screenH = 0;
+    core_.Screen(&screenW, &screenH);
+    const int modeW = screenW > 0 ? screenW : 640, modeH = screenW > 0 ? screenH : 480;
     SDL_Rect usable{0, 0, desktopW_, desktopH_};
     const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
     if (videoReady_ && SDL_GetDisplayUsableBounds(display, &usable) != 0)
@@ -469,9 +408,11 @@ class SdlHost : public Host {
       pointerY_ = gy - wy;
       pointerKnown_ = true;
     }
+    int screenW = 0, screenH = 0;
+    core_.Screen(&screenW, &screenH);
     SDL_Rect src = shown_;
     if (src.w <= 0 || src.h <= 0)
-      src = screenW_ > 0 ? SDL_Rect{0, 0, screenW_, screenH_} : SDL_Rect{0, 0, clientW_, clientH_};
+      src = screenW > 0 ? SDL_Rect{0, 0, screenW, screenH} : SDL_Rect{0, 0, clientW_, clientH_};
     if (!window_ || src.w <= 0 || src.h <= 0) {
       *sx = desktopW_ / 2;
       *sy = desktopH_ / 2;
@@ -489,7 +430,8 @@ class SdlHost : public Host {
     *sy = static_cast<int>(std::clamp<long>(y, src.y, src.y + src.h - 1));
   }
 
-  void Pump() {
+  // The machine's events, as the core's.
+  void Pump() override {
     if (!videoReady_) return;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -497,7 +439,7 @@ class SdlHost : public Host {
       switch (ev.type) {
         case SDL_QUIT:
           e.kind = EventKind::Close;
-          pending_.push_back(e);
+          core_.Post(e);
           break;
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
@@ -507,38 +449,32 @@ class SdlHost : public Host {
               active_ = active;
               e.kind = EventKind::Activate;
               e.value = active ? 1 : 0;
-              pending_.push_back(e);
+              core_.Post(e);
             }
           } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
             e.kind = EventKind::Close;
-            pending_.push_back(e);
+            core_.Post(e);
           }
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           int scan = PlatformScanCode(ev.key.keysym.scancode);
           if (scan == 0) break;
-          bool down = ev.type == SDL_KEYDOWN;
-          keys_[scan] = down ? 0x80 : 0;
-          e.kind = down ? EventKind::KeyDown : EventKind::KeyUp;
+          e.kind = ev.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
           e.code = scan;
           e.value = ev.key.repeat ? 1 : 0;
-          pending_.push_back(e);
+          core_.Post(e);
           break;
         }
         case SDL_MOUSEMOTION:
-          mouse_.accumX += ev.motion.xrel;
-          mouse_.accumY += ev.motion.yrel;
           pointerX_ = ev.motion.x;
           pointerY_ = ev.motion.y;
           pointerKnown_ = true;
-          ToScreen(&mouse_.x, &mouse_.y);
           e.kind = EventKind::MouseMove;
-          e.x = mouse_.x;
-          e.y = mouse_.y;
+          ToScreen(&e.x, &e.y);
           e.dx = ev.motion.xrel;
           e.dy = ev.motion.yrel;
-          pending_.push_back(e);
+          core_.Post(e);
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -552,21 +488,18 @@ class SdlHost : public Host {
             default: break;
           }
           if (button < 0) break;
-          bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-          mouse_.buttons[button] = down ? 0x80 : 0;
           e.kind = EventKind::MouseButton;
           e.code = button;
-          e.value = down;
-          pending_.push_back(e);
+          e.value = ev.type == SDL_MOUSEBUTTONDOWN;
+          core_.Post(e);
           break;
         }
         case SDL_MOUSEWHEEL: {
           int delta = ev.wheel.y * 120;
           if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-          mouse_.accumWheel += delta;
           e.kind = EventKind::MouseWheel;
           e.value = delta;
-          pending_.push_back(e);
+          core_.Post(e);
           break;
         }
         case SDL_JOYDEVICEADDED:
@@ -574,19 +507,16 @@ class SdlHost : public Host {
             joystick_ = SDL_JoystickOpen(ev.jdevice.which);
             if (joystick_) {
               joyId_ = SDL_JoystickInstanceID(joystick_);
-              joyState_ = JoystickState{};
-              joyState_.present = true;
-              joyState_.instance = static_cast<uint32_t>(joyId_) + 1;
-              joyState_.gamepad =
-                  SDL_JoystickGetType(joystick_) == SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-              joyState_.axisCount = std::min(SDL_JoystickNumAxes(joystick_), 8);
-              joyState_.buttonCount = std::min(SDL_JoystickNumButtons(joystick_), 32);
-              joyState_.hatCount = std::min(SDL_JoystickNumHats(joystick_), 4);
-              for (int& hat : joyState_.hats) hat = -1;
+              JoystickState stick;
+              stick.instance = static_cast<uint32_t>(joyId_) + 1;
+              stick.gamepad = SDL_JoystickGetType(joystick_) == SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+              stick.axisCount = std::min(SDL_JoystickNumAxes(joystick_), 8);
+              stick.buttonCount = std::min(SDL_JoystickNumButtons(joystick_), 32);
+              stick.hatCount = std::min(SDL_JoystickNumHats(joystick_), 4);
+              for (int& hat : stick.hats) hat = -1;
               const char* name = SDL_JoystickName(joystick_);
-              std::snprintf(joyState_.name, sizeof joyState_.name, "%s", name ? name : "Joystick");
-              e.kind = EventKind::JoyAdded;
-              pending_.push_back(e);
+              std::snprintf(stick.name, sizeof stick.name, "%s", name ? name : "Joystick");
+              core_.AttachJoystick(stick);
             }
           }
           break;
@@ -594,36 +524,32 @@ class SdlHost : public Host {
           if (joystick_ && ev.jdevice.which == joyId_) {
             SDL_JoystickClose(joystick_);
             joystick_ = nullptr;
-            joyState_ = JoystickState{};
             e.kind = EventKind::JoyRemoved;
-            pending_.push_back(e);
+            core_.Post(e);
           }
           break;
         case SDL_JOYAXISMOTION:
           if (joystick_ && ev.jaxis.which == joyId_ && ev.jaxis.axis < 8) {
-            joyState_.axes[ev.jaxis.axis] = ev.jaxis.value;
             e.kind = EventKind::JoyAxis;
             e.code = ev.jaxis.axis;
             e.value = ev.jaxis.value;
-            pending_.push_back(e);
+            core_.Post(e);
           }
           break;
         case SDL_JOYBUTTONDOWN:
         case SDL_JOYBUTTONUP:
           if (joystick_ && ev.jbutton.which == joyId_ && ev.jbutton.button < 32) {
-            bool down = ev.type == SDL_JOYBUTTONDOWN;
-            joyState_.buttons[ev.jbutton.button] = down ? 0x80 : 0;
             e.kind = EventKind::JoyButton;
             e.code = ev.jbutton.button;
-            e.value = down;
-            pending_.push_back(e);
+            e.value = ev.type == SDL_JOYBUTTONDOWN;
+            core_.Post(e);
           }
           break;
         case SDL_JOYHATMOTION:
           if (joystick_ && ev.jhat.which == joyId_ && ev.jhat.hat < 4) {
             static const int kAngles[16] = {-1,    0,     9000, 4500, 18000, -1, 13500, -1,
                                             27000, 31500, -1,   -1,   22500, -1, -1,    -1};
-            joyState_.hats[ev.jhat.hat] = kAngles[ev.jhat.value & 15];
+            core_.SetJoystickHat(ev.jhat.hat, kAngles[ev.jhat.value & 15]);
           }
           break;
         default: break;
@@ -631,18 +557,16 @@ class SdlHost : public Host {
     }
   }
 
-  Settings settings_;
+  Core& core_;
+  const Settings& settings_;
   SdlOptions options_;
-  FrameCapture capture_;
-  FrameClock clock_;
-  Pacer pacer_;
+  PaceClock* clock_;
   bool videoReady_ = false;
   bool joystickReady_ = false;
   std::string videoError_;
   int desktopW_ = 1024, desktopH_ = 768;
   int desktopRefresh_ = 0;  // what the desktop says; frames never pace to it
   int clientW_ = 0, clientH_ = 0;
-  int screenW_ = 0, screenH_ = 0;  // the emulated display; 0: the desktop
   int fittedW_ = 0, fittedH_ = 0;  // the plain window's size, as last fitted to the display
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -657,13 +581,9 @@ class SdlHost : public Host {
   int pointerX_ = 0, pointerY_ = 0;  // the pointer in window coordinates
   bool pointerKnown_ = false;
   bool active_ = false;
-  std::deque<Event> pending_;
-  uint8_t keys_[256] = {};
-  MouseState mouse_;
   SDL_Joystick* joystick_ = nullptr;
   int virtualJoystick_ = -1;  // the device index of a test's virtual joystick
   SDL_JoystickID joyId_ = -1;
-  JoystickState joyState_;
   SDL_AudioDeviceID audio_ = 0;
   AudioCallback audioCallback_ = nullptr;
   void* audioUser_ = nullptr;
@@ -672,29 +592,38 @@ class SdlHost : public Host {
 
 }  // namespace
 
-Host* MakeSdlHost(const Settings& settings) { return new SdlHost(settings, SdlOptions{}); }
-
-Host* MakeSdlHost(const Settings& settings, const SdlOptions& options) {
-  return new SdlHost(settings, options);
+std::unique_ptr<Backend> MakeSdlBackend(Core& core) {
+  return std::make_unique<SdlBackend>(core, SdlOptions{});
 }
 
+Host* MakeSdlHost(const Settings& settings, const SdlOptions& options) {
+  return new Host(settings,
+                  [&options](Core& core) { return std::make_unique<SdlBackend>(core, options); });
+}
+
+namespace {
+
+SdlBackend* Sdl(Host* host) { return host ? dynamic_cast<SdlBackend*>(&host->Machine()) : nullptr; }
+
+}  // namespace
+
 bool DescribeSdlView(Host* host, SdlView* view) {
-  auto* sdl = dynamic_cast<SdlHost*>(host);
+  SdlBackend* sdl = Sdl(host);
   return sdl && sdl->Describe(view);
 }
 
 bool AttachVirtualJoystick(Host* host, int axes, int buttons) {
-  auto* sdl = dynamic_cast<SdlHost*>(host);
+  SdlBackend* sdl = Sdl(host);
   return sdl && sdl->AttachVirtualJoystick(axes, buttons);
 }
 
 bool SetVirtualJoystickAxis(Host* host, int axis, int value) {
-  auto* sdl = dynamic_cast<SdlHost*>(host);
+  SdlBackend* sdl = Sdl(host);
   return sdl && sdl->SetVirtualJoystickAxis(axis, value);
 }
 
 bool SetVirtualJoystickButton(Host* host, int button, bool down) {
-  auto* sdl = dynamic_cast<SdlHost*>(host);
+  SdlBackend* sdl = Sdl(host);
   return sdl && sdl->SetVirtualJoystickButton(button, down);
 }
 
