@@ -80,6 +80,15 @@ bool ZarnImageBase::CreateSurface(IDirectDraw7* directDraw, BYTE memoryType) {
   return true;
 }
 
+IDirectDrawSurface7* ZarnImageBase::DecodedToSurface(bool decoded, IDirectDraw7* directDraw,
+                                                     BYTE memoryType) {
+  if (!decoded || !CreateSurface(directDraw, memoryType)) {
+    FreeBuffers();
+    return nullptr;
+  }
+  return CopyToSurface();
+}
+
 bool ZarnImageBase::TransferTo(const BITMAPINFO* header) {
   if (!surface) return false;
   HDC dc = nullptr;

@@ -193,9 +193,5 @@ bool ZarnImagePSD::DecodePixels(int size, const BYTE* data) {
 
 IDirectDrawSurface7* ZarnImagePSD::ReadImage(IDirectDraw7* directDraw, int size, const BYTE* data,
                                              BYTE memoryType) {
-  if (!DecodePixels(size, data) || !CreateSurface(directDraw, memoryType)) {
-    FreeBuffers();
-    return nullptr;
-  }
-  return CopyToSurface();
+  return DecodedToSurface(DecodePixels(size, data), directDraw, memoryType);
 }
