@@ -1,68 +1,44 @@
 // The United States keyboard layout: platform scan codes, their virtual keys and names.
+#include <cstring>
+
 #include "platform/win32.h"
 #include "win32/internal.h"
 
 namespace zarn::win32 {
 namespace {
 
+// The letter and digit keys, row by row: a key's virtual key is its character, its scan code
+// the row's first plus its place in the row. GetKeyNameText names them by themselves.
+struct CharacterRow {
+  UINT first;
+  const char* keys;
+};
+
+const CharacterRow kCharacterRows[] = {
+    {0x02, "1234567890"}, {0x10, "QWERTYUIOP"}, {0x1E, "ASDFGHJKL"}, {0x2C, "ZXCVBNM"}};
+
 struct ScanVk {
   UINT scan;
   UINT vk;
-  const char* name;  // GetKeyNameText's; null for letters and digits, named by themselves
+  const char* name;  // GetKeyNameText's
 };
 
-// Scan codes with bit 7 set are the extended keys.
+// The other keys. Scan codes with bit 7 set are the extended keys.
 const ScanVk kLayout[] = {
     {0x01, VK_ESCAPE, "Esc"},
-    {0x02, '1', nullptr},
-    {0x03, '2', nullptr},
-    {0x04, '3', nullptr},
-    {0x05, '4', nullptr},
-    {0x06, '5', nullptr},
-    {0x07, '6', nullptr},
-    {0x08, '7', nullptr},
-    {0x09, '8', nullptr},
-    {0x0A, '9', nullptr},
-    {0x0B, '0', nullptr},
     {0x0C, VK_OEM_MINUS, "-"},
     {0x0D, VK_OEM_PLUS, "="},
     {0x0E, VK_BACK, "Backspace"},
     {0x0F, VK_TAB, "Tab"},
-    {0x10, 'Q', nullptr},
-    {0x11, 'W', nullptr},
-    {0x12, 'E', nullptr},
-    {0x13, 'R', nullptr},
-    {0x14, 'T', nullptr},
-    {0x15, 'Y', nullptr},
-    {0x16, 'U', nullptr},
-    {0x17, 'I', nullptr},
-    {0x18, 'O', nullptr},
-    {0x19, 'P', nullptr},
     {0x1A, VK_OEM_4, "["},
     {0x1B, VK_OEM_6, "]"},
     {0x1C, VK_RETURN, "Enter"},
     {0x1D, VK_LCONTROL, "Ctrl"},
-    {0x1E, 'A', nullptr},
-    {0x1F, 'S', nullptr},
-    {0x20, 'D', nullptr},
-    {0x21, 'F', nullptr},
-    {0x22, 'G', nullptr},
-    {0x23, 'H', nullptr},
-    {0x24, 'J', nullptr},
-    {0x25, 'K', nullptr},
-    {0x26, 'L', nullptr},
     {0x27, VK_OEM_1, ";"},
     {0x28, VK_OEM_7, "'"},
     {0x29, VK_OEM_3, "`"},
     {0x2A, VK_LSHIFT, "Shift"},
     {0x2B, VK_OEM_5, "\\"},
-    {0x2C, 'Z', nullptr},
-    {0x2D, 'X', nullptr},
-    {0x2E, 'C', nullptr},
-    {0x2F, 'V', nullptr},
-    {0x30, 'B', nullptr},
-    {0x31, 'N', nullptr},
-    {0x32, 'M', nullptr},
     {0x33, VK_OEM_COMMA, ","},
     {0x34, VK_OEM_PERIOD, "."},
     {0x35, VK_OEM_2, "/"},
@@ -119,6 +95,20 @@ const ScanVk kLayout[] = {
     {0xDD, VK_APPS, "Application"},
 };
 
+UINT CharacterOfScan(UINT scan) {
+  for (const CharacterRow& row : kCharacterRows)
+    if (scan >= row.first && scan - row.first < std::strlen(row.keys))
+      return static_cast<unsigned char>(row.keys[scan - row.first]);
+  return 0;
+}
+
+UINT ScanOfCharacter(UINT vk) {
+  for (const CharacterRow& row : kCharacterRows)
+    for (UINT i = 0; row.keys[i]; ++i)
+      if (static_cast<unsigned char>(row.keys[i]) == vk) return row.first + i;
+  return 0;
+}
+
 const ScanVk* Find(UINT scan) {
   for (const ScanVk& k : kLayout)
     if (k.scan == scan) return &k;
@@ -133,6 +123,7 @@ const char* NameOfScanCode(UINT scan) {
 }
 
 UINT VirtualKeyOfScan(UINT scan) {
+  if (const UINT character = CharacterOfScan(scan)) return character;
   const ScanVk* k = Find(scan);
   if (!k) return 0;
   // Key messages carry the generic shift, control and alt keys.
@@ -154,6 +145,7 @@ UINT ScanOfVirtualKey(UINT vk) {
     case VK_MENU: vk = VK_LMENU; break;
     default: break;
   }
+  if (const UINT scan = ScanOfCharacter(vk)) return scan;
   for (const ScanVk& k : kLayout)
     if (k.vk == vk) return k.scan;
   return 0;
