@@ -7,6 +7,17 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test || exit 1
 
+# Formatting first, as it takes seconds: a file clang-format would change stops the run here.
+command -v clang-format >/dev/null || { echo "FAILED: clang-format is not installed"; exit 1; }
+unformatted=$(git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' |
+  xargs -0 -r -n 40 -P 4 clang-format --dry-run -Werror 2>&1 |
+  sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u)
+if [ -n "$unformatted" ]; then
+  echo "FAILED: not formatted (run clang-format -i on them):"
+  echo "$unformatted"
+  exit 1
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 failed=()
 started=$SECONDS

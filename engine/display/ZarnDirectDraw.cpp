@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display/ZarnSurface.h"
+#include "image/SurfaceMemory.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -12,12 +13,6 @@ namespace {
 
 // A lock is retried this often while the surface is still busy.
 constexpr int kBusyRetries = 100;
-
-DWORD CapsOfMemoryType(int memType) {
-  if (memType == 0) return DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;
-  if (memType == 1) return DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-  return DDSCAPS_OFFSCREENPLAIN;
-}
 
 // The name as a bitmap resource of the program, else as a BMP file.
 HBITMAP LoadNamedBitmap(const char* name, int cx, int cy) {
@@ -43,13 +38,7 @@ bool BitmapSize(HBITMAP bitmap, int* width, int* height) {
 IDirectDrawSurface7* SurfaceOfBitmap(IDirectDraw7* directDraw, HBITMAP bitmap, int memType) {
   int width = 0, height = 0;
   if (!BitmapSize(bitmap, &width, &height)) return nullptr;
-  DDSURFACEDESC2 desc;
-  std::memset(&desc, 0, sizeof(desc));
-  desc.dwSize = sizeof(desc);
-  desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-  desc.dwWidth = static_cast<DWORD>(width);
-  desc.dwHeight = static_cast<DWORD>(height);
-  desc.ddsCaps.dwCaps = CapsOfMemoryType(memType);
+  DDSURFACEDESC2 desc = OffscreenDesc(width, height, memType);
   IDirectDrawSurface7* surface = nullptr;
   if (directDraw->CreateSurface(&desc, &surface, nullptr) != DD_OK) return nullptr;
   if (CopyBitmapToSurface(surface, bitmap, 0, 0, 0, 0) != DD_OK) {

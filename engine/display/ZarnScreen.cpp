@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "display/ZarnDirectDraw.h"
+#include "image/SurfaceMemory.h"
 
 namespace {
 
@@ -21,15 +22,21 @@ void ClearDesc(DDSURFACEDESC2* desc) {
   desc->dwSize = sizeof(*desc);
 }
 
-HRESULT CreateOffscreen(IDirectDraw7* directDraw, int width, int height, DWORD memory,
+HRESULT CreateOffscreen(IDirectDraw7* directDraw, int width, int height, int memType,
                         IDirectDrawSurface7** out) {
-  DDSURFACEDESC2 desc;
-  ClearDesc(&desc);
-  desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-  desc.dwWidth = static_cast<DWORD>(width);
-  desc.dwHeight = static_cast<DWORD>(height);
-  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | memory;
+  DDSURFACEDESC2 desc = OffscreenDesc(width, height, memType);
   return directDraw->CreateSurface(&desc, out, nullptr);
+}
+
+// One of the buffers the screen builds itself: `w` by `h`, drawn within `clip`, its pixel
+// format read from its surface.
+void SetUpBuffer(ZarnScreen* screen, ZarnSurface* buffer, int w, int h, const RECT& clip) {
+  screen->SetSurfaceWidth(buffer, w);
+  screen->SetSurfaceHeight(buffer, h);
+  screen->AttachSurface(buffer);
+  buffer->SetClipRect(&clip);
+  screen->InitSurfacePixelFormat(buffer);
+  buffer->SetPixelFunctions();
 }
 
 }  // namespace
@@ -129,14 +136,7 @@ int ZarnScreen::OpenFullScreen(HWND win, int w, int h, int bpp, int vgaFlag) {
   SetSurfaceDDS(backBuffer, back);
 
   RECT whole{0, 0, w, h};
-  for (ZarnSurface* buffer : {frontBuffer, backBuffer}) {
-    SetSurfaceWidth(buffer, w);
-    SetSurfaceHeight(buffer, h);
-    AttachSurface(buffer);
-    buffer->SetClipRect(&whole);
-    InitSurfacePixelFormat(buffer);
-    buffer->SetPixelFunctions();
-  }
+  for (ZarnSurface* buffer : {frontBuffer, backBuffer}) SetUpBuffer(this, buffer, w, h, whole);
   return 0;
 }
 
@@ -167,10 +167,11 @@ int ZarnScreen::OpenWindowed(HWND win, int w, int h) {
   }
   SetSurfaceDDS(frontBuffer, front);
 
+  // The back buffer in video memory (type 0), else in system memory (type 1).
   IDirectDrawSurface7* back = nullptr;
-  if (CreateOffscreen(directDraw, w, h, DDSCAPS_VIDEOMEMORY, &back) != DD_OK || !back) {
+  if (CreateOffscreen(directDraw, w, h, 0, &back) != DD_OK || !back) {
     back = nullptr;
-    if (CreateOffscreen(directDraw, w, h, DDSCAPS_SYSTEMMEMORY, &back) != DD_OK || !back) {
+    if (CreateOffscreen(directDraw, w, h, 1, &back) != DD_OK || !back) {
       DeleteBuffers();
       return -8;
     }
@@ -202,20 +203,8 @@ int ZarnScreen::OpenWindowed(HWND win, int w, int h) {
     desktopHeight = GetSystemMetrics(SM_CYSCREEN);
   }
   RECT desktop{0, 0, desktopWidth, desktopHeight};
-  SetSurfaceWidth(frontBuffer, desktopWidth);
-  SetSurfaceHeight(frontBuffer, desktopHeight);
-  AttachSurface(frontBuffer);
-  frontBuffer->SetClipRect(&desktop);
-  InitSurfacePixelFormat(frontBuffer);
-  frontBuffer->SetPixelFunctions();
-
-  RECT whole{0, 0, w, h};
-  SetSurfaceWidth(backBuffer, w);
-  SetSurfaceHeight(backBuffer, h);
-  AttachSurface(backBuffer);
-  backBuffer->SetClipRect(&whole);
-  InitSurfacePixelFormat(backBuffer);
-  backBuffer->SetPixelFunctions();
+  SetUpBuffer(this, frontBuffer, desktopWidth, desktopHeight, desktop);
+  SetUpBuffer(this, backBuffer, w, h, RECT{0, 0, w, h});
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "display/ZarnDirectDraw.h"
 #include "display/ZarnScreen.h"
+#include "image/SurfaceMemory.h"
 #include "image/ZarnImage.h"
 #include "platform/diagnostics.h"
 
@@ -15,12 +16,6 @@ namespace {
 // taken by another program for as long as it likes.
 constexpr int kRestoreTries = 4;
 constexpr int kBusyRetries = 100;
-
-DWORD CapsOfMemoryType(BYTE memType) {
-  if (memType == 0) return DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;
-  if (memType == 1) return DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-  return DDSCAPS_OFFSCREENPLAIN;
-}
 
 void CopyName(char* to, const char* from) {
   if (!from) from = "";

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "display/RepeatedSum.h"
 #include "display/ZarnSurface.h"
@@ -43,6 +44,26 @@ bool StraightLine(ZarnSurface* s, int x1, int y1, int x2, int y2, DWORD colour, 
   }
   *left = s->Unlock();
   return true;
+}
+
+// A line stepped a pixel at a time along its longer axis, from (a, aOther) to (b, bOther),
+// both ends drawn; `a` and `b` are on that axis. Only the steps from lo to hi on it are put,
+// as put(along, across), each where the whole walk would have put it.
+template <class Put>
+void StepAlong(int a, int aOther, int b, int bOther, int64_t lo, int64_t hi, Put put) {
+  if (a > b) {
+    std::swap(a, b);
+    std::swap(aOther, bOther);
+  }
+  const double slope =
+      static_cast<double>(int64_t(bOther) - aOther) / static_cast<double>(int64_t(b) - a);
+  const int64_t first = std::max<int64_t>(a, lo);
+  const int64_t last = std::min<int64_t>(b, hi);
+  double across = first <= last ? zarn::AddRepeatedly(aOther, slope, first - a) : 0;
+  for (int64_t along = first; along <= last; ++along) {
+    put(along, Truncate(across));
+    across += slope;
+  }
 }
 
 // The integer part of sqrt(r2 - k2) + 0.5; the caller keeps k2 <= r2.
@@ -160,33 +181,11 @@ int ZarnSurface::Line(int x1, int y1, int x2, int y2, DWORD colour) {
   if (StraightLine(this, x1, y1, x2, y2, colour, &left)) return left;
   const Area area = DrawableArea(clipRect, width, height);
   if (Abs(int64_t(x2) - x1) > Abs(int64_t(y2) - y1)) {
-    if (x1 > x2) {
-      SwapInt(&x1, &x2);
-      SwapInt(&y1, &y2);
-    }
-    const double slope =
-        static_cast<double>(int64_t(y2) - y1) / static_cast<double>(int64_t(x2) - x1);
-    const int64_t first = std::max<int64_t>(x1, area.left);
-    const int64_t last = std::min<int64_t>(x2, area.right - 1);
-    double y = first <= last ? zarn::AddRepeatedly(y1, slope, first - x1) : 0;
-    for (int64_t x = first; x <= last; ++x) {
-      PutPixel(static_cast<int>(x), Truncate(y), colour);
-      y += slope;
-    }
+    StepAlong(x1, y1, x2, y2, area.left, area.right - 1,
+              [&](int64_t x, int y) { PutPixel(static_cast<int>(x), y, colour); });
   } else {
-    if (y1 > y2) {
-      SwapInt(&x1, &x2);
-      SwapInt(&y1, &y2);
-    }
-    const double slope =
-        static_cast<double>(int64_t(x2) - x1) / static_cast<double>(int64_t(y2) - y1);
-    const int64_t first = std::max<int64_t>(y1, area.top);
-    const int64_t last = std::min<int64_t>(y2, area.bottom - 1);
-    double x = first <= last ? zarn::AddRepeatedly(x1, slope, first - y1) : 0;
-    for (int64_t y = first; y <= last; ++y) {
-      PutPixel(Truncate(x), static_cast<int>(y), colour);
-      x += slope;
-    }
+    StepAlong(y1, x1, y2, x2, area.top, area.bottom - 1,
+              [&](int64_t y, int x) { PutPixel(x, static_cast<int>(y), colour); });
   }
   return Unlock() < 0 ? -2 : 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "image/SurfaceMemory.h"
 #include "platform/diagnostics.h"
 #include "platform/picture_size.h"
 
@@ -71,20 +72,21 @@ bool ZarnImageBase::CreateBitmapInfo() {
 bool ZarnImageBase::CreateSurface(IDirectDraw7* directDraw, BYTE memoryType) {
   surface = nullptr;
   if (!directDraw || width <= 0 || height <= 0) return false;
-  DDSURFACEDESC2 desc;
-  std::memset(&desc, 0, sizeof(desc));
-  desc.dwSize = sizeof(desc);
-  desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-  desc.dwHeight = static_cast<DWORD>(height);
-  desc.dwWidth = static_cast<DWORD>(width);
-  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-  if (memoryType == 0) desc.ddsCaps.dwCaps |= DDSCAPS_VIDEOMEMORY;
-  if (memoryType == 1) desc.ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
+  DDSURFACEDESC2 desc = OffscreenDesc(width, height, memoryType);
   if (FAILED(directDraw->CreateSurface(&desc, &surface, nullptr)) || !surface) {
     surface = nullptr;
     return false;
   }
   return true;
+}
+
+IDirectDrawSurface7* ZarnImageBase::DecodedToSurface(bool decoded, IDirectDraw7* directDraw,
+                                                     BYTE memoryType) {
+  if (!decoded || !CreateSurface(directDraw, memoryType)) {
+    FreeBuffers();
+    return nullptr;
+  }
+  return CopyToSurface();
 }
 
 bool ZarnImageBase::TransferTo(const BITMAPINFO* header) {

@@ -35,6 +35,9 @@ class ZarnImageBase {
   // Draws the bitmap into the surface and frees the buffers; the surface, or NULL when the
   // transfer failed (the surface is then released).
   IDirectDrawSurface7* CopyToSurface();
+  // The end of a reader's ReadImage once `decoded` says whether its picture was decoded: the
+  // picture in a new surface of the memory type, or NULL with the buffers freed.
+  IDirectDrawSurface7* DecodedToSurface(bool decoded, IDirectDraw7* directDraw, BYTE memoryType);
   int FreeBuffers();
 
   BYTE* GetPixels() const { return pixels; }

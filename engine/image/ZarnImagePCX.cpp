@@ -112,9 +112,5 @@ bool ZarnImagePCX::DecodePixels(int size, const BYTE* data) {
 
 IDirectDrawSurface7* ZarnImagePCX::ReadImage(IDirectDraw7* directDraw, int size, const BYTE* data,
                                              BYTE memoryType) {
-  if (!DecodePixels(size, data) || !CreateSurface(directDraw, memoryType)) {
-    FreeBuffers();
-    return nullptr;
-  }
-  return CopyToSurface();
+  return DecodedToSurface(DecodePixels(size, data), directDraw, memoryType);
 }

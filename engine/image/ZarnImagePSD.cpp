@@ -20,67 +20,66 @@ int ZarnImagePSD::CheckSignature(const BYTE* head, int headLength, const BYTE*, 
 
 namespace {
 
-// Walks one PackBits plane of n bytes from *p without writing it, so that the next plane's
-// start is known; false when the data ends first. A packet longer than what is left of the
-// plane is cut there (its bytes are still passed over).
-bool SkipPackBits(const BYTE** cursor, const BYTE* end, int64_t n) {
-  const BYTE* p = *cursor;
-  int64_t done = 0;
-  while (done < n) {
-    if (p >= end) return false;
-    const BYTE h = *p++;
-    if (h == 128) continue;
-    if (h < 128) {
-      const int64_t count = h + 1;
-      if (end - p < count) return false;
-      p += count;
-      done += count < n - done ? count : n - done;
-    } else {
-      if (p >= end) return false;
-      ++p;
-      const int64_t count = 257 - h;
-      done += count < n - done ? count : n - done;
-    }
-  }
-  *cursor = p;
-  return true;
-}
-
-// Decodes a PackBits plane a piece at a time; the plane was walked first, so every byte it
-// reads lies inside the data.
-struct PackBitsReader {
+// The packets of one PackBits plane: a header byte h, then h + 1 bytes as they are (h < 128)
+// or one byte repeated 257 - h times (h > 128); 128 is no packet. Every byte it reads lies
+// inside the data.
+struct PackBits {
   const BYTE* p = nullptr;
+  const BYTE* end = nullptr;
   int64_t literal = 0;  // literal bytes left in the current packet
   int64_t run = 0;      // repeats left in the current packet
   BYTE value = 0;
 
-  void Read(BYTE* out, int64_t count) {
+  // The next packet's header; false when the data ends inside the packet.
+  bool Next() {
+    if (p >= end) return false;
+    const BYTE h = *p++;
+    if (h < 128) {
+      literal = h + 1;
+      return end - p >= literal;
+    }
+    if (h > 128) {
+      if (p >= end) return false;
+      value = *p++;
+      run = 257 - h;
+    }
+    return true;
+  }
+
+  // The plane's next `count` bytes into out, or passed over where out is null; false when the
+  // data ends first.
+  bool Take(BYTE* out, int64_t count) {
     while (count > 0) {
       int64_t k = 0;
       if (literal > 0) {
         k = literal < count ? literal : count;
-        std::memcpy(out, p, static_cast<size_t>(k));
+        if (out) std::memcpy(out, p, static_cast<size_t>(k));
         p += k;
         literal -= k;
       } else if (run > 0) {
         k = run < count ? run : count;
-        std::memset(out, value, static_cast<size_t>(k));
+        if (out) std::memset(out, value, static_cast<size_t>(k));
         run -= k;
       } else {
-        const BYTE h = *p++;
-        if (h < 128) {
-          literal = h + 1;
-        } else if (h > 128) {
-          value = *p++;
-          run = 257 - h;
-        }
+        if (!Next()) return false;
         continue;
       }
-      out += k;
+      if (out) out += k;
       count -= k;
     }
+    return true;
   }
 };
+
+// Walks one plane of n bytes from *cursor without writing it, so that the next plane's start
+// is known; false when the data ends first. A packet longer than what is left of the plane is
+// cut there (its bytes are still passed over).
+bool SkipPackBits(const BYTE** cursor, const BYTE* end, int64_t n) {
+  PackBits plane{*cursor, end};
+  if (!plane.Take(nullptr, n)) return false;
+  *cursor = plane.p + plane.literal;
+  return true;
+}
 
 }  // namespace
 
@@ -122,8 +121,8 @@ bool ZarnImagePSD::UnpackChannels(const BYTE* source, const BYTE* end, WORD chan
     Opaque() { std::memset(bytes, 255, sizeof bytes); }
   } kOpaque;
   BYTE pieces[4][kPiece];
-  PackBitsReader readers[4];
-  for (int k = 0; k < planes; ++k) readers[k].p = start[k];
+  PackBits readers[4];
+  for (int k = 0; k < planes; ++k) readers[k] = PackBits{start[k], end};
   for (int64_t at = 0; at < n; at += kPiece) {
     const int count = static_cast<int>(n - at < kPiece ? n - at : kPiece);
     const BYTE* from[4];
@@ -134,7 +133,7 @@ bool ZarnImagePSD::UnpackChannels(const BYTE* source, const BYTE* end, WORD chan
       } else if (compression == 0) {
         from[b] = start[k] + at;
       } else {
-        readers[k].Read(pieces[k], count);
+        if (!readers[k].Take(pieces[k], count)) return false;
         from[b] = pieces[k];
       }
     }
@@ -194,9 +193,5 @@ bool ZarnImagePSD::DecodePixels(int size, const BYTE* data) {
 
 IDirectDrawSurface7* ZarnImagePSD::ReadImage(IDirectDraw7* directDraw, int size, const BYTE* data,
                                              BYTE memoryType) {
-  if (!DecodePixels(size, data) || !CreateSurface(directDraw, memoryType)) {
-    FreeBuffers();
-    return nullptr;
-  }
-  return CopyToSurface();
+  return DecodedToSurface(DecodePixels(size, data), directDraw, memoryType);
 }

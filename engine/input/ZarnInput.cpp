@@ -182,6 +182,15 @@ const Shift kShifts[] = {
     {92, 124}, {59, 58}, {39, 34}, {44, 60}, {46, 62}, {47, 63},  {96, 126},
 };
 
+// The device's data format, then its access while the window is in front, exclusive or
+// shared; the first failure's result.
+HRESULT SetAccess(IDirectInputDeviceA* device, const DIDATAFORMAT* format, HWND window,
+                  BOOL exclusive) {
+  const HRESULT hr = device->SetDataFormat(format);
+  if (FAILED(hr)) return hr;
+  return device->SetCooperativeLevel(window, exclusive ? kExclusiveForeground : kSharedForeground);
+}
+
 }  // namespace
 
 ZarnInput::ZarnInput()
@@ -697,35 +706,20 @@ bool ZarnInput::GetMouseWheel(WORD direction, int* notches) const {
 
 HRESULT ZarnInput::SetMouseExclusive(BOOL exclusive) {
   HRESULT hr = UnacquireMouse();
-  if (FAILED(hr)) return hr;
-  hr = mouseDevice->SetDataFormat(&c_dfDIMouse);
-  if (FAILED(hr)) return hr;
-  hr = mouseDevice->SetCooperativeLevel(window,
-                                        exclusive ? kExclusiveForeground : kSharedForeground);
-  if (FAILED(hr)) return hr;
-  return AcquireMouse();
+  if (SUCCEEDED(hr)) hr = SetAccess(mouseDevice, &c_dfDIMouse, window, exclusive);
+  return SUCCEEDED(hr) ? AcquireMouse() : hr;
 }
 
 HRESULT ZarnInput::SetKeyboardExclusive(BOOL exclusive) {
   HRESULT hr = UnacquireKeyboard();
-  if (FAILED(hr)) return hr;
-  hr = keyboardDevice->SetDataFormat(&c_dfDIKeyboard);
-  if (FAILED(hr)) return hr;
-  hr = keyboardDevice->SetCooperativeLevel(window,
-                                           exclusive ? kExclusiveForeground : kSharedForeground);
-  if (FAILED(hr)) return hr;
-  return AcquireKeyboard();
+  if (SUCCEEDED(hr)) hr = SetAccess(keyboardDevice, &c_dfDIKeyboard, window, exclusive);
+  return SUCCEEDED(hr) ? AcquireKeyboard() : hr;
 }
 
 HRESULT ZarnInput::SetJoystickExclusive(BOOL exclusive) {
   HRESULT hr = UnacquireJoystick();
-  if (FAILED(hr)) return hr;
-  hr = joystickDevice->SetDataFormat(&c_dfDIJoystick);
-  if (FAILED(hr)) return hr;
-  hr = joystickDevice->SetCooperativeLevel(window,
-                                           exclusive ? kExclusiveForeground : kSharedForeground);
-  if (FAILED(hr)) return hr;
-  return AcquireJoystick();
+  if (SUCCEEDED(hr)) hr = SetAccess(joystickDevice, &c_dfDIJoystick, window, exclusive);
+  return SUCCEEDED(hr) ? AcquireJoystick() : hr;
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "display/ZarnScreen.h"
 #include "display/ZarnSurface.h"
 #include "platform/diagnostics.h"
+#include "platform/temporary_file.h"
 #include "platform/win32.h"
 #include "sprite/Saturate.h"
 #include "sprite/ZarnTile.h"
@@ -50,27 +50,6 @@ int64_t BytesLeft(FILE* file) {
   const long end = std::ftell(file);
   if (std::fseek(file, here, SEEK_SET) != 0 || end < here) return -1;
   return static_cast<int64_t>(end) - here;
-}
-
-// A new, empty file in `folder` under a name no other file has (the temporary of a save): its
-// name, or empty with the reason in *why.
-std::string CreateBeside(const std::filesystem::path& folder, int* why) {
-  std::random_device seed;
-  std::mt19937 pick(seed());
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    char leaf[16];
-    std::snprintf(leaf, sizeof(leaf), ".map-%06x", static_cast<unsigned>(pick() & 0xFFFFFF));
-    const std::string candidate = (folder / leaf).string();
-    errno = 0;
-    // "x": created here, never an existing file opened.
-    if (FILE* file = std::fopen(candidate.c_str(), "wbx")) {
-      std::fclose(file);
-      return candidate;
-    }
-    *why = errno;
-    if (errno != EEXIST) return std::string();
-  }
-  return std::string();
 }
 
 // The bytes of a file to be written.
@@ -393,7 +372,7 @@ int ZarnMap::Save(const char* path) {
   // the file is written in place without it.
   const bool single = !exists || fs::hard_link_count(real, error) == 1;
   int why = 0;
-  std::string temp = CreateBeside(real.parent_path(), &why);
+  std::string temp = zarn::CreateTemporaryBeside(real.parent_path(), &why);
   if (temp.empty() && why != EACCES && why != EPERM && why != ENAMETOOLONG && why != EROFS)
     return 0;
   bool replace = single && !temp.empty();

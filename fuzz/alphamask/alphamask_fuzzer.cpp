@@ -18,7 +18,8 @@ std::string maskPath;
 
 uint32_t Read32(const uint8_t* data, size_t size, size_t at) {
   uint32_t v = 0;
-  for (size_t i = 0; i < 4 && at + i < size; ++i) v |= static_cast<uint32_t>(data[at + i]) << (8 * i);
+  for (size_t i = 0; i < 4 && at + i < size; ++i)
+    v |= static_cast<uint32_t>(data[at + i]) << (8 * i);
   return v;
 }
 

@@ -157,28 +157,28 @@ class Buffer3D final : public zarn::RefCounted<IDirectSound3DBuffer> {
 
   template <typename T>
   HRESULT Get(T* out, T Source3D::*field) {
-    if (!out) return DSERR_INVALIDPARAM;
-    *out = buffer_->source.*field;
-    return DS_OK;
+    return Get3D(out, buffer_->source, field);
   }
   // Deferred settings wait in `pending`; immediate ones go to both copies.
   template <typename F>
   HRESULT Set(DWORD apply, F change) {
-    if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED) return DSERR_INVALIDPARAM;
-    if (FaultHit("Set3D")) return DSERR_GENERIC;
-    AudioLock lock;
-    change(buffer_->pending);
-    if (apply == DS3D_IMMEDIATE) {
-      change(buffer_->source);
-      buffer_->Follow3D();
-    }
-    return DS_OK;
+    return Set3D(apply, "Set3D", buffer_->pending, buffer_->source, change,
+                 [this] { buffer_->Follow3D(); });
   }
 
   Buffer* buffer_;
 };
 
 uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+// A control's value, where the buffer was made with that control.
+template <typename T>
+HRESULT ReadControl(T* out, DWORD flags, DWORD control, T value) {
+  if (!out) return DSERR_INVALIDPARAM;
+  if (!(flags & control)) return DSERR_CONTROLUNAVAIL;
+  *out = value;
+  return DS_OK;
+}
 
 }  // namespace
 
@@ -273,24 +273,13 @@ HRESULT Buffer::GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) {
 }
 
 HRESULT Buffer::GetVolume(LPLONG volume) {
-  if (!volume) return DSERR_INVALIDPARAM;
-  if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
-  *volume = volume_;
-  return DS_OK;
+  return ReadControl(volume, flags_, DSBCAPS_CTRLVOLUME, volume_);
 }
 
-HRESULT Buffer::GetPan(LPLONG pan) {
-  if (!pan) return DSERR_INVALIDPARAM;
-  if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
-  *pan = pan_;
-  return DS_OK;
-}
+HRESULT Buffer::GetPan(LPLONG pan) { return ReadControl(pan, flags_, DSBCAPS_CTRLPAN, pan_); }
 
 HRESULT Buffer::GetFrequency(LPDWORD frequency) {
-  if (!frequency) return DSERR_INVALIDPARAM;
-  if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
-  *frequency = setFrequency_;
-  return DS_OK;
+  return ReadControl(frequency, flags_, DSBCAPS_CTRLFREQUENCY, setFrequency_);
 }
 
 HRESULT Buffer::GetStatus(LPDWORD status) {

@@ -174,21 +174,12 @@ class Listener final : public zarn::RefCounted<IDirectSound3DListener> {
   ~Listener() override { primary_->Release(); }
 
   HRESULT Get(D3DVALUE* out, D3DVALUE Listener3D::*field) {
-    if (!out) return DSERR_INVALIDPARAM;
-    *out = device_->listener.*field;
-    return DS_OK;
+    return Get3D(out, device_->listener, field);
   }
   template <typename F>
   HRESULT Set(DWORD apply, F change) {
-    if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED) return DSERR_INVALIDPARAM;
-    if (FaultHit("SetListener")) return DSERR_GENERIC;
-    AudioLock lock;
-    change(device_->pendingListener);
-    if (apply == DS3D_IMMEDIATE) {
-      change(device_->listener);
-      device_->Follow3D();
-    }
-    return DS_OK;
+    return Set3D(apply, "SetListener", device_->pendingListener, device_->listener, change,
+                 [this] { device_->Follow3D(); });
   }
 
   Primary* primary_;

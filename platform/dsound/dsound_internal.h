@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "platform/dsound.h"
 #include "platform/refcounted.h"
+#include "platform/testing.h"
 
 namespace zarn::dsound {
 
@@ -52,6 +53,29 @@ struct Source3D {
   D3DVALUE maxDistance = DS3D_DEFAULTMAXDISTANCE;
   DWORD mode = DS3DMODE_NORMAL;
 };
+
+// The 3-D interfaces' settings, a source's or the listener's. A value is read from the
+// settings in force. A change goes to the deferred copy, and with DS3D_IMMEDIATE to the
+// settings in force as well, which `follow` then applies; a failure armed as `fault` refuses it.
+template <typename T, typename Settings>
+HRESULT Get3D(T* out, const Settings& current, T Settings::*field) {
+  if (!out) return DSERR_INVALIDPARAM;
+  *out = current.*field;
+  return DS_OK;
+}
+template <typename Settings, typename Change, typename Follow>
+HRESULT Set3D(DWORD apply, const char* fault, Settings& pending, Settings& current, Change change,
+              Follow follow) {
+  if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED) return DSERR_INVALIDPARAM;
+  if (FaultHit(fault)) return DSERR_GENERIC;
+  AudioLock lock;
+  change(pending);
+  if (apply == DS3D_IMMEDIATE) {
+    change(current);
+    follow();
+  }
+  return DS_OK;
+}
 
 // Gain of a level in hundredths of a decibel (-10000 and below: silence).
 double DecibelGain(LONG hundredths);

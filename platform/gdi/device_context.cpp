@@ -22,6 +22,16 @@ HDC NewContext(DcKind kind) {
   return MakeHandle<HDC>(Register(std::make_unique<DeviceContext>(kind)));
 }
 
+// One of the context's colours, its top byte dropped; the old one, or CLR_INVALID for no
+// context.
+COLORREF SetColour(HDC handle, COLORREF DeviceContext::*which, COLORREF colour) {
+  DeviceContext* dc = FindDc(handle);
+  if (!dc) return CLR_INVALID;
+  const COLORREF old = dc->*which;
+  dc->*which = colour & 0x00FFFFFFu;
+  return old;
+}
+
 }  // namespace
 
 HDC CreateBufferDC(const PixelBuffer& buffer) {
@@ -176,19 +186,11 @@ int SetBkMode(HDC handle, int mode) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
-  DeviceContext* dc = FindDc(handle);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->textColour;
-  dc->textColour = colour & 0x00FFFFFFu;
-  return old;
+  return SetColour(handle, &DeviceContext::textColour, colour);
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-  DeviceContext* dc = FindDc(handle);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->backColour;
-  dc->backColour = colour & 0x00FFFFFFu;
-  return old;
+  return SetColour(handle, &DeviceContext::backColour, colour);
 }
 
 int MulDiv(int number, int numerator, int denominator) {

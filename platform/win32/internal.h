@@ -28,6 +28,8 @@ void ScreenSize(int* width, int* height);
 // back; 0 when there is none.
 UINT VirtualKeyOfScan(UINT scan);
 UINT ScanOfVirtualKey(UINT vk);
+// The key's name as GetKeyNameText gives it, null for none and for letters and digits.
+const char* NameOfScanCode(UINT scan);
 
 // The instance handle main() passes to WinMain and GetModuleHandleA(NULL) returns.
 HINSTANCE ProgramInstance();

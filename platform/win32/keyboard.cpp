@@ -74,82 +74,6 @@ char Character(UINT vk, bool shift, bool control, bool caps) {
   return s ? (shift ? s->shifted : s->plain) : 0;
 }
 
-struct KeyName {
-  UINT scan;
-  const char* name;
-};
-
-const KeyName kNames[] = {
-    {0x01, "Esc"},
-    {0x0C, "-"},
-    {0x0D, "="},
-    {0x0E, "Backspace"},
-    {0x0F, "Tab"},
-    {0x1A, "["},
-    {0x1B, "]"},
-    {0x1C, "Enter"},
-    {0x1D, "Ctrl"},
-    {0x27, ";"},
-    {0x28, "'"},
-    {0x29, "`"},
-    {0x2A, "Shift"},
-    {0x2B, "\\"},
-    {0x33, ","},
-    {0x34, "."},
-    {0x35, "/"},
-    {0x36, "Right Shift"},
-    {0x37, "Num *"},
-    {0x38, "Alt"},
-    {0x39, "Space"},
-    {0x3A, "Caps Lock"},
-    {0x3B, "F1"},
-    {0x3C, "F2"},
-    {0x3D, "F3"},
-    {0x3E, "F4"},
-    {0x3F, "F5"},
-    {0x40, "F6"},
-    {0x41, "F7"},
-    {0x42, "F8"},
-    {0x43, "F9"},
-    {0x44, "F10"},
-    {0x45, "Num Lock"},
-    {0x46, "Scroll Lock"},
-    {0x47, "Num 7"},
-    {0x48, "Num 8"},
-    {0x49, "Num 9"},
-    {0x4A, "Num -"},
-    {0x4B, "Num 4"},
-    {0x4C, "Num 5"},
-    {0x4D, "Num 6"},
-    {0x4E, "Num +"},
-    {0x4F, "Num 1"},
-    {0x50, "Num 2"},
-    {0x51, "Num 3"},
-    {0x52, "Num 0"},
-    {0x53, "Num Del"},
-    {0x57, "F11"},
-    {0x58, "F12"},
-    {0x9C, "Num Enter"},
-    {0x9D, "Right Ctrl"},
-    {0xB5, "Num /"},
-    {0xB7, "Print Screen"},
-    {0xB8, "Right Alt"},
-    {0xC5, "Pause"},
-    {0xC7, "Home"},
-    {0xC8, "Up"},
-    {0xC9, "Page Up"},
-    {0xCB, "Left"},
-    {0xCD, "Right"},
-    {0xCF, "End"},
-    {0xD0, "Down"},
-    {0xD1, "Page Down"},
-    {0xD2, "Insert"},
-    {0xD3, "Delete"},
-    {0xDB, "Left Windows"},
-    {0xDC, "Right Windows"},
-    {0xDD, "Application"},
-};
-
 // Letters and digits are named by themselves.
 bool NameOfScan(UINT scan, bool eitherSide, char out[16]) {
   if (eitherSide) {
@@ -163,13 +87,11 @@ bool NameOfScan(UINT scan, bool eitherSide, char out[16]) {
     out[1] = '\0';
     return true;
   }
-  for (const KeyName& k : kNames)
-    if (k.scan == scan) {
-      std::strncpy(out, k.name, 15);
-      out[15] = '\0';
-      return true;
-    }
-  return false;
+  const char* name = NameOfScanCode(scan);
+  if (!name) return false;
+  std::strncpy(out, name, 15);
+  out[15] = '\0';
+  return true;
 }
 
 }  // namespace

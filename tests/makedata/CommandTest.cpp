@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,29 @@ TEST(Command, UpdateReportsWhatCannotBeWrittenAndLeavesTheFolderStale) {
   EXPECT_EQ(WhyStale(folder, "wendle", "/proc/self/exe"), "nothing has been made there yet");
   EXPECT_EQ(Makedata({"--update", "chess", folder}), 2);
   EXPECT_EQ(Makedata({"--update", "wendle"}), 2);
+}
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  names.erase(kStampName);  // whether a failed run leaves one is another test's
+  return names;
+}
+
+// Files are replaced through a temporary beside them: a write that fails leaves none behind,
+// and files of someone else's, under names a temporary might have had, stay as they are.
+TEST(Command, AFailedWriteLeavesNothingBesideItAndTouchesNoOtherFile) {
+  const std::string folder = TempFolder() + "/wendle";
+  ASSERT_EQ(Makedata({"wendle", folder}), 0);
+  const char* const theirs[] = {"karta.map.part", ".karta.map", "karta.map.tmp", ".part"};
+  for (const char* name : theirs) WriteText(folder + "/" + name, "mine");
+  fs::remove(folder + "/karta.map");
+  fs::create_directory(folder + "/karta.map");  // the map cannot be renamed over a folder
+  const std::set<std::string> before = NamesIn(folder);
+  EXPECT_EQ(Makedata({"wendle", folder}), 1);
+  EXPECT_EQ(NamesIn(folder), before);
+  for (const char* name : theirs) EXPECT_EQ(ReadText(folder + "/" + name), "mine") << name;
 }
 
 // Every game, made twice: the same files byte for byte.

@@ -49,6 +49,21 @@ class ZarnSoundBufferTest : public SoundTest {
     return bytes;
   }
 
+  // What a buffer of the 32-sample ramp plays: the ramp, then silence.
+  static std::vector<int16_t> TheRamp() {
+    std::vector<int16_t> v = Ramp(32);
+    v.push_back(0);
+    return v;
+  }
+  // The wave `parts` make, loaded from memory and played once, plays the ramp.
+  void ExpectTheRamp(const WaveParts& parts) {
+    const Bytes image = MakeWave(parts);
+    ZarnSoundBuffer b;
+    ASSERT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1), DS_OK);
+    ASSERT_EQ(b.Play(0), DS_OK);
+    EXPECT_EQ(Head(Heard(1), 33), TheRamp());
+  }
+
   ZarnSound sound;
 };
 
@@ -122,12 +137,7 @@ TEST_F(ZarnSoundBufferTest, WaveImagesFromMemory) {
               c.expected);
     if (c.expected != DS_OK) continue;
     ASSERT_EQ(b.Play(0), DS_OK);
-    std::vector<int16_t> heard = Heard(1);
-    EXPECT_EQ(Head(heard, 33), [] {
-      std::vector<int16_t> v = Ramp(32);
-      v.push_back(0);
-      return v;
-    }());
+    EXPECT_EQ(Head(Heard(1), 33), TheRamp());
   }
 }
 
@@ -164,15 +174,7 @@ TEST_F(ZarnSoundBufferTest, ChunksBeforeTheDataAreSkipped) {
     SCOPED_TRACE(c.name);
     WaveParts parts = RampWave();
     parts.beforeData = c.before;
-    const Bytes image = MakeWave(parts);
-    ZarnSoundBuffer b;
-    ASSERT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1), DS_OK);
-    ASSERT_EQ(b.Play(0), DS_OK);
-    EXPECT_EQ(Head(Heard(1), 33), [] {
-      std::vector<int16_t> v = Ramp(32);
-      v.push_back(0);
-      return v;
-    }());
+    ExpectTheRamp(parts);
   }
 }
 
@@ -198,15 +200,7 @@ TEST_F(ZarnSoundBufferTest, ChunksBeforeTheFormatAreSkipped) {
     WaveParts parts = RampWave();
     parts.beforeFormat = c.beforeFormat;
     parts.beforeData = c.beforeData;
-    const Bytes image = MakeWave(parts);
-    ZarnSoundBuffer b;
-    ASSERT_EQ(b.LoadFromMemory(&sound, static_cast<DWORD>(image.size()), image.data(), 1), DS_OK);
-    ASSERT_EQ(b.Play(0), DS_OK);
-    EXPECT_EQ(Head(Heard(1), 33), [] {
-      std::vector<int16_t> v = Ramp(32);
-      v.push_back(0);
-      return v;
-    }());
+    ExpectTheRamp(parts);
   }
 }
 
@@ -476,11 +470,7 @@ TEST_F(ZarnSoundBufferTest, EverySourceLoadsTheSameSound) {
       ASSERT_EQ(s.load(b), DS_OK);
       EXPECT_EQ(b.voiceCount, s.voices);
       ASSERT_EQ(b.Play(0), DS_OK);
-      EXPECT_EQ(Head(Heard(1), 33), [] {
-        std::vector<int16_t> v = Ramp(32);
-        v.push_back(0);
-        return v;
-      }());
+      EXPECT_EQ(Head(Heard(1), 33), TheRamp());
     }
   }
 }

@@ -70,15 +70,9 @@ Coverage Box(double x0, double y0, double x1, double y1, int w, int h) {
                   std::min(h, static_cast<int>(std::ceil(y1)) + 2));
 }
 Coverage Box(const std::vector<Point>& pts, double pad, int w, int h) {
-  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-  for (const auto& p : pts) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
   if (pts.empty()) return Coverage(0, 0, 0, 0);
-  return Box(x0 - pad, y0 - pad, x1 + pad, y1 + pad, w, h);
+  const Bounds b = BoundsOf(pts);
+  return Box(b.x0 - pad, b.y0 - pad, b.x1 + pad, b.y1 + pad, w, h);
 }
 }  // namespace
 

@@ -24,6 +24,17 @@ float Coverage::At(int x, int y) const {
   return cover_[static_cast<size_t>(y) * w_ + x];
 }
 
+Bounds BoundsOf(const std::vector<Point>& points) {
+  Bounds b;
+  for (const Point& p : points) {
+    b.x0 = std::min(b.x0, p.x);
+    b.y0 = std::min(b.y0, p.y);
+    b.x1 = std::max(b.x1, p.x);
+    b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+
 void Coverage::AddContours(const std::vector<std::vector<Point>>& contours) {
   double top = 1e18, bottom = -1e18;
   for (const auto& c : contours)

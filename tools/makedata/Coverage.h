@@ -11,6 +11,12 @@ struct Point {
   double x = 0, y = 0;
 };
 
+// The smallest box holding every point; for none, an empty box (x0 > x1).
+struct Bounds {
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+};
+Bounds BoundsOf(const std::vector<Point>& points);
+
 class Coverage {
  public:
   // Pixels [x0, x1) x [y0, y1).

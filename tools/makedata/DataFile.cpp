@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+
+#include "platform/temporary_file.h"
 
 namespace zarn::makedata {
 
@@ -31,17 +34,22 @@ bool SameContent(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (SameContent(path, bytes)) return true;
+bool ReplaceFile(const std::string& path, const std::string_view bytes) {
   // Written beside the target and renamed, so a reader never meets half a file.
-  std::string temp = path + ".part";
+  int why = 0;
+  const std::string temp = CreateTemporaryBeside(std::filesystem::path(path).parent_path(), &why);
+  if (temp.empty()) return false;
   FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) ok = (std::fclose(f) == 0) && ok;
   if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) std::remove(temp.c_str());
   return ok;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (SameContent(path, bytes)) return true;
+  return ReplaceFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 std::vector<uint8_t> EncodeBmp(const std::vector<uint32_t>& rgb, int width, int height) {

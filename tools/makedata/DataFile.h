@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Canvas.h"
 
 namespace zarn::makedata {
 
+// `bytes` as the whole of the file at `path`, written beside it and renamed over it, so that
+// a reader finds the old file or the new one, never half of one.
+bool ReplaceFile(const std::string& path, std::string_view bytes);
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // 24-bit BI_RGB, bottom-up rows padded to 4 bytes, a 40-byte info header, pixels at offset 54.

@@ -42,17 +42,11 @@ Path::Path(const std::vector<Corner>& corners, bool closed, double reach)
                 std::hypot(points_[i].x - points_[i - 1].x, points_[i].y - points_[i - 1].y);
   length_ = along_.back();
 
-  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-  for (const Point& p : points_) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
-  gridX_ = x0 - reach - cell_;
-  gridY_ = y0 - reach - cell_;
-  gridW_ = static_cast<int>((x1 - gridX_ + reach) / cell_) + 2;
-  gridH_ = static_cast<int>((y1 - gridY_ + reach) / cell_) + 2;
+  const Bounds box = BoundsOf(points_);
+  gridX_ = box.x0 - reach - cell_;
+  gridY_ = box.y0 - reach - cell_;
+  gridW_ = static_cast<int>((box.x1 - gridX_ + reach) / cell_) + 2;
+  gridH_ = static_cast<int>((box.y1 - gridY_ + reach) / cell_) + 2;
   grid_.resize(static_cast<size_t>(gridW_) * gridH_);
   for (size_t i = 0; i + 1 < points_.size(); ++i) {
     const Point &a = points_[i], &b = points_[i + 1];

@@ -1,12 +1,13 @@
 #include "Stamp.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
+
+#include "DataFile.h"
 
 namespace zarn::makedata {
 
@@ -50,22 +51,8 @@ bool WriteStamp(const std::string& folder, const std::string& game, const std::s
   for (const std::string& name : names)
     text << "file " << Mark(folder + "/" + name) << " " << name << "\n";
 
-  // Written beside and renamed, so that a stamp is whole or absent.
-  const std::string path = StampPath(folder), temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  // Replaced whole, so that a stamp is whole or absent.
+  return ReplaceFile(StampPath(folder), text.str());
 }
 
 std::string WhyStale(const std::string& folder, const std::string& game, const std::string& maker) {
