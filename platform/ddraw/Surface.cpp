@@ -25,6 +25,9 @@ namespace {
 constexpr DWORD kMaxSide = static_cast<DWORD>(kPictureMaxSide);
 constexpr long long kMaxBytes = kPictureMaxPixels * 4;
 
+// Keyed copies of at least this many pixels go by the picture's kept runs.
+constexpr long kRunsFrom = 256 * 256;
+
 constexpr DWORD kChainOnlyCaps =
     DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER;
 
@@ -363,9 +366,9 @@ HRESULT Surface::ReleaseDC(HDC dc) {
 // ---------------------------------------------------------------------------------------------
 
 void Surface::LoseChain() {
-  lost_ = true;
-  if (back_) back_->lost_ = true;
-  if (front_) front_->lost_ = true;
+  MarkLost();
+  if (back_) back_->MarkLost();
+  if (front_) front_->MarkLost();
 }
 
 HRESULT Surface::Restorable() const {
@@ -458,6 +461,7 @@ HRESULT Surface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
   if ((flags & ~which) || (which != DDCKEY_SRCBLT && which != DDCKEY_DESTBLT))
     return DDERR_INVALIDPARAMS;
   if (FaultHit("ddraw.SetColorKey")) return DDERR_GENERIC;
+  if (which == DDCKEY_SRCBLT) ForgetRuns();
   bool& has = which == DDCKEY_SRCBLT ? hasSourceKey_ : hasDestKey_;
   DDCOLORKEY& value = which == DDCKEY_SRCBLT ? sourceKey_ : destKey_;
   has = key != nullptr;
@@ -471,6 +475,17 @@ HRESULT Surface::GetColorKey(DWORD flags, DDCOLORKEY* key) {
   if (!has) return DDERR_NOCOLORKEY;
   *key = flags == DDCKEY_SRCBLT ? sourceKey_ : destKey_;
   return DD_OK;
+}
+
+const KeptRuns* Surface::RunsFor(const KeyRange& key) {
+  if (runs_) {
+    const KeyRange& k = runs_->key;
+    return k.mask == key.mask && k.low == key.low && k.high == key.high ? runs_.get() : nullptr;
+  }
+  if (keyedCopies_ >= 2 || ++keyedCopies_ < 2) return nullptr;
+  auto runs = std::make_unique<KeptRuns>();
+  if (FindKeptRuns(View(), key, runs.get())) runs_ = std::move(runs);
+  return runs_.get();
 }
 
 KeyRange Surface::SourceKey() const {
@@ -527,7 +542,14 @@ void Surface::Draw(Surface* source, RECT from, const RECT& to, const RECT& clip,
   if (oneToOne) {
     const RECT part{from.left + (clip.left - to.left), from.top + (clip.top - to.top),
                     from.left + (clip.right - to.left), from.top + (clip.bottom - to.top)};
-    if (key.on)
+    // Runs pay where a copy moves more than the caches hold; drawing into itself, the picture
+    // changes under its runs.
+    const bool large = static_cast<long>(part.right - part.left) * (part.bottom - part.top) >=
+                       kRunsFrom;
+    const KeptRuns* runs = key.on && large && source != this ? source->RunsFor(key) : nullptr;
+    if (runs)
+      CopyKeptRuns(dst, clip.left, clip.top, src, part, *runs);
+    else if (key.on)
       CopyKeyed(dst, clip.left, clip.top, src, part, key);
     else
       Copy(dst, clip.left, clip.top, src, part);
@@ -637,6 +659,8 @@ HRESULT Surface::Flip(IDirectDrawSurface7* target, DWORD flags) {
   if (locked_ || dc_ || back_->locked_ || back_->dc_) return DDERR_SURFACEBUSY;
   if (FaultHit("ddraw.Flip")) return DDERR_GENERIC;
   std::swap(memory_, back_->memory_);
+  ForgetRuns();
+  back_->ForgetRuns();
   // The display flips at its vertical blank unless told not to wait for it.
   Show((flags & DDFLIP_NOVSYNC) == 0);
   return DD_OK;

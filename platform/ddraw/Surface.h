@@ -37,7 +37,10 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
 
   // For the display.
   bool Losable() const { return role_ != Role::Plain || video_; }
-  void MarkLost() { lost_ = true; }
+  void MarkLost() {
+    lost_ = true;
+    ForgetRuns();
+  }
   void LoseChain();  // this surface and its chain partner
   void ForgetVideoMemory() { videoBytes_ = 0; }
   void PaletteChanged(const Palette* palette);
@@ -95,9 +98,19 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   // the last frame, keeps its own copy first. Only the primary and the flip chain's front are
   // ever shown (a flip hands the front's old memory to the back as the new front is shown), so
   // the blits into back buffers and off-screen surfaces ask nothing of the host.
+  // The kept runs of its picture go with it.
   void Changing() {
+    ForgetRuns();
     if (role_ == Role::Front || role_ == Role::Primary) host::Get().BeforeChange(memory_.get());
   }
+  void ForgetRuns() {
+    keyedCopies_ = 0;
+    runs_.reset();
+  }
+  // The runs of this picture under `key` from its second keyed copy since its memory last
+  // changed, so that a picture drawn keyed once costs nothing more; null before, and where
+  // runs would not pay.
+  const KeptRuns* RunsFor(const KeyRange& key);
   void Describe(DDSURFACEDESC2* desc) const;
   HRESULT Restorable() const;
   HRESULT ClipDestination(const RECT& asked, RECT* out) const;
@@ -132,6 +145,8 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   Palette* palette_ = nullptr;
   Surface* back_ = nullptr;   // Front: the back buffer, one reference held
   Surface* front_ = nullptr;  // Back: its front buffer, no reference
+  int keyedCopies_ = 0;       // keyed copies from it since its memory last changed, up to 2
+  std::unique_ptr<KeptRuns> runs_;
 };
 
 }  // namespace zarn::ddraw
