@@ -112,11 +112,19 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   // runs would not pay.
   const KeptRuns* RunsFor(const KeyRange& key);
   void Describe(DDSURFACEDESC2* desc) const;
+  // Made once and again only after what it says changed (the source key, the chain).
+  const DDSURFACEDESC2& Description();
   HRESULT Restorable() const;
   HRESULT ClipDestination(const RECT& asked, RECT* out) const;
-  KeyRange SourceKey() const;
+  // The source key as the blits take it, found again at every change of the key.
+  const KeyRange& SourceKey() const { return sourceRange_; }
+  void KeyChanged();
   void Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
             bool mirrorY, const KeyRange& key);
+  // The part `clip` of `to` from `from` of `src`, one to one; `other` is the surface src views,
+  // or null for memory of its own (this surface's picture copied aside).
+  void CopyOneToOne(Surface* other, const PixelView& src, const RECT& from, const RECT& to,
+                    const RECT& clip, const KeyRange& key);
   void Drawn();                   // what the user sees may have changed
   void Show(bool paced);          // hands this surface's pixels to the host
   Palette* ShownPalette() const;  // the palette an 8-bit device context draws with
@@ -139,13 +147,16 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   Palette* dcPalette_ = nullptr;  // kept alive while the device context draws with it
   bool hasSourceKey_ = false;
   DDCOLORKEY sourceKey_{};
+  KeyRange sourceRange_;
   bool hasDestKey_ = false;
   DDCOLORKEY destKey_{};
   Clipper* clipper_ = nullptr;
   Palette* palette_ = nullptr;
   Surface* back_ = nullptr;   // Front: the back buffer, one reference held
   Surface* front_ = nullptr;  // Back: its front buffer, no reference
-  int keyedCopies_ = 0;       // keyed copies from it since its memory last changed, up to 2
+  DDSURFACEDESC2 description_{};
+  bool described_ = false;
+  int keyedCopies_ = 0;  // keyed copies from it since its memory last changed, up to 2
   std::unique_ptr<KeptRuns> runs_;
 };
 

@@ -257,6 +257,11 @@ void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h) {
   if (h <= 0 || rowBytes == 0) return;
+  // Rows of a few pixels: the moves every vector form ends in, without passing through them.
+  if (rowBytes < 16 && ActiveForm() != Form::kScalar) {
+    for (int y = 0; y < h; ++y) CopyShortRow(dst + y * dstPitch, src + y * srcPitch, rowBytes);
+    return;
+  }
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
     case Form::kAvx512: avx512::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
@@ -292,6 +297,11 @@ void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
       return;
     }
     job.key = Key{0, 1, 1};  // no value and-ed with 0 lies in [1, 1]
+  }
+  // Rows of less than 8 bytes go pixel by pixel in every form.
+  if (w * bytes < 8) {
+    scalar::CopyKeyed(job);
+    return;
   }
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
