@@ -25,9 +25,6 @@ namespace {
 constexpr DWORD kMaxSide = static_cast<DWORD>(kPictureMaxSide);
 constexpr long long kMaxBytes = kPictureMaxPixels * 4;
 
-// Keyed copies of at least this many pixels go by the picture's kept runs.
-constexpr long kRunsFrom = 256 * 256;
-
 constexpr DWORD kChainOnlyCaps =
     DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER;
 
@@ -572,7 +569,8 @@ void Surface::CopyOneToOne(Surface* other, const PixelView& src, const RECT& fro
   // Runs pay where a copy moves more than the caches hold; drawing into itself, the picture
   // changes under its runs.
   const bool large =
-      static_cast<long>(part.right - part.left) * (part.bottom - part.top) >= kRunsFrom;
+      static_cast<long>(part.right - part.left) * (part.bottom - part.top) * dst.bytes >=
+      Display::Get().keyedRunsFrom;
   const KeptRuns* runs = key.on && large && other ? other->RunsFor(key) : nullptr;
   if (runs)
     CopyKeptRuns(dst, clip.left, clip.top, src, part, *runs);

@@ -51,9 +51,8 @@ int RunsBySteps(const uint8_t* row, int w, const Key& key, uint16_t* bounds, Kep
 }
 
 template <void (*Move)(uint8_t*, const uint8_t*, size_t)>
-void CopyRunsWith(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture,
-                  ptrdiff_t picturePitch, const RunTable& runs, int left, int top, int w, int h,
-                  int bytes) {
+void CopyRunsWith(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
+                  const RunTable& runs, int left, int top, int w, int h, int bytes) {
   // Held in locals: the stores may alias the table as far as the compiler knows.
   const uint32_t* first = runs.first + top;
   const uint16_t* const bounds = runs.bounds;

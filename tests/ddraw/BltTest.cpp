@@ -319,12 +319,14 @@ TEST_F(BltTest, WideKeyedCopiesMatchAPixelByPixelReference) {
   }
 }
 
-// A large picture drawn keyed again and again goes by its kept runs from its second copy on;
-// every copy still gives the pixel-by-pixel result, before and after each way of changing the
-// picture (its memory, its key, the memory behind it), through whole and cut rectangles.
-TEST_F(BltTest, RepeatedKeyedCopiesOfALargePictureFollowEveryChangeOfIt) {
+// A picture drawn keyed again and again goes by its kept runs from its second copy on (here
+// at any size); every copy still gives the pixel-by-pixel result, before and after each way of
+// changing the picture (its memory, its key, the memory behind it), through whole and cut
+// rectangles.
+TEST_F(BltTest, RepeatedKeyedCopiesByRunsFollowEveryChangeOfThePicture) {
+  zarn::testing::KeyedCopiesByRunsFrom(0);
   constexpr int kW = 300, kH = 260;
-  const RECT cut{20, 2, 290, 258};  // still large: 270 x 256
+  const RECT cut{20, 2, 290, 258};
   for (int kind : {8, 565, 24, 32}) {
     const uint32_t mask = MaskOf(kind);
     const uint32_t compared = kind == 32 ? 0xFFFFFFu : mask;
@@ -422,6 +424,7 @@ TEST_F(BltTest, RepeatedKeyedCopiesOfALargePictureFollowEveryChangeOfIt) {
 // The back buffer's picture drawn keyed, flipped away and drawn again: the copies follow the
 // memory that the flip put behind it.
 TEST_F(BltTest, KeyedCopiesFromTheBackBufferFollowItsFlips) {
+  zarn::testing::KeyedCopiesByRunsFrom(0);
   Chain c = OpenChain(640, 480, 16);
   auto dst = MakeSurface(c.dd.get(), 640, 480, 565);
   DDCOLORKEY ck{0, 0};
