@@ -465,6 +465,72 @@ void BM_Blend_SDL(benchmark::State& state) { BlendSdl(state, kW, kH); }
 void BM_Blend_Pixman(benchmark::State& state) { BlendPixman(state, kW, kH); }
 void BM_Masked_Pixman(benchmark::State& state) { PixmanOver(state, kW, kH, MaskAt); }
 
+// ---------------------------------------------------------------------------------------------
+// Small pictures (a particle, a glyph, a small sprite) of n x n, one blit a call at places
+// spread over the screen, where the fixed cost of a call shows
+// ---------------------------------------------------------------------------------------------
+
+enum class Small { Opaque, Keyed, Blend, Half };
+const int kSmallSizes[] = {1, 8, 16};
+const char* const kSmallNames[] = {"SmallOpaque", "SmallKeyed", "SmallBlend", "SmallHalf"};
+
+POINT SmallPlace(int i, int n) { return POINT{(i * 37) % (kW - n), (i * 53) % (kH - n)}; }
+
+void SmallZarn(benchmark::State& state, Small kind, int n) {
+  Machine& m = Machine::At(16);
+  SurfaceRef src = m.Make(n, n), dst = m.Make(kW, kH);
+  PaintZarn(src.get(), 2, [&](int x, int y) { return Sprite565(x, y, n, n); });
+  src->SetColorKey(kKey565);
+  long i = 0;
+  for (auto _ : state) {
+    const POINT p = SmallPlace(static_cast<int>(i++ & 255), n);
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    switch (kind) {
+      case Small::Opaque: src->BlitOpaque(dst.get(), x, y, nullptr); break;
+      case Small::Keyed: src->BlitKeyed(dst.get(), x, y, nullptr); break;
+      case Small::Blend: src->BlitOpaqueBlend(dst.get(), x, y, nullptr, kAlpha); break;
+      case Small::Half: src->BlitOpaqueHalf(dst.get(), x, y, nullptr); break;
+    }
+  }
+  Pixels(state, long(n) * n, 2);
+}
+
+// SDL's fastest path for each: a plain copy, the run-length encoded key, the alpha-mod blend.
+void SmallSdl(benchmark::State& state, Small kind, int n) {
+  SdlRef src(Sdl(n, n, SDL_PIXELFORMAT_RGB565)), dst(Sdl(kW, kH, SDL_PIXELFORMAT_RGB565));
+  PaintSdl(src.get(), [&](int x, int y) { return Sprite565(x, y, n, n); });
+  if (kind == Small::Keyed) {
+    SDL_SetColorKey(src.get(), SDL_TRUE, kKey565);
+    SDL_SetSurfaceRLE(src.get(), 1);
+  }
+  if (kind == Small::Blend || kind == Small::Half) {
+    SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceAlphaMod(src.get(), kind == Small::Half ? 128 : 255 - kAlpha);
+  }
+  long i = 0;
+  for (auto _ : state) {
+    const POINT p = SmallPlace(static_cast<int>(i++ & 255), n);
+    SDL_Rect to{static_cast<int>(p.x), static_cast<int>(p.y), n, n};
+    SDL_BlitSurface(src.get(), nullptr, dst.get(), &to);
+  }
+  Pixels(state, long(n) * n, 2);
+}
+
+std::string SmallName(Small kind, const char* peer, int n) {
+  return std::string("BM_") + kSmallNames[static_cast<int>(kind)] + "_" + peer + "/" +
+         std::to_string(n);
+}
+
+void RegisterSmall() {
+  for (Small kind : {Small::Opaque, Small::Keyed, Small::Blend, Small::Half})
+    for (int n : kSmallSizes) {
+      benchmark::RegisterBenchmark(SmallName(kind, "Zarn", n).c_str(),
+                                   [=](benchmark::State& s) { SmallZarn(s, kind, n); });
+      benchmark::RegisterBenchmark(SmallName(kind, "SDL", n).c_str(),
+                                   [=](benchmark::State& s) { SmallSdl(s, kind, n); });
+    }
+}
+
 BENCHMARK(BM_Opaque_Zarn);
 BENCHMARK(BM_Opaque_Memcpy);
 BENCHMARK(BM_Opaque_SDL);
@@ -499,8 +565,9 @@ int main(int argc, char** argv) {
   RegisterSized("BM_Blend_Zarn", BlendZarn);
   RegisterSized("BM_Blend_SDL", BlendSdl);
   RegisterSized("BM_Blend_Pixman", BlendPixman);
+  RegisterSmall();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+  RatioReporter reporter(true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   Machine::Close();
 
@@ -509,7 +576,7 @@ int main(int argc, char** argv) {
       {"BM_Opaque_Zarn", "BM_Opaque_SDL", 0},
       {"BM_Keyed_Zarn", "BM_Keyed_SDL", 3.0},
       {"BM_Keyed_Zarn", "BM_Keyed_SDL_RLE", 1.2},
-      {"BM_KeyedSprite_Zarn", "BM_KeyedSprite_SDL_RLE", 1.0},
+      {"BM_KeyedSprite_Zarn", "BM_KeyedSprite_SDL_RLE", 1.2},
       {"BM_KeyedSprite_Zarn", "BM_KeyedSprite_SDL", 0},
       {"BM_Stretch_Zarn/160/640", "BM_Stretch_SDL/160/640", 4.0},
       {"BM_Stretch_Zarn/640/320", "BM_Stretch_SDL/640/320", 1.5},
@@ -532,9 +599,12 @@ int main(int argc, char** argv) {
   };
   for (Size s : kSizes) {
     add(Sized("BM_Opaque_Zarn", s), Sized("BM_Opaque_Memcpy", s), 1.0);
-    add(Sized("BM_KeyedSprite_Zarn", s), Sized("BM_KeyedSprite_SDL_RLE", s), 0);
+    add(Sized("BM_KeyedSprite_Zarn", s), Sized("BM_KeyedSprite_SDL_RLE", s),
+        s.w >= 640 ? 1.2 : 1.0);
     add(Sized("BM_Blend_Zarn", s), Sized("BM_Blend_SDL", s), 0);
   }
+  for (Small kind : {Small::Opaque, Small::Keyed, Small::Blend, Small::Half})
+    for (int n : kSmallSizes) add(SmallName(kind, "Zarn", n), SmallName(kind, "SDL", n), 1.0);
   for (const char* ratio :
        {"8/32", "16/64", "64/256", "480/1920", "64/32", "128/64", "512/256", "1920/960"})
     add(std::string("BM_Stretch_Zarn/") + ratio, std::string("BM_Stretch_SDL/") + ratio, 0);

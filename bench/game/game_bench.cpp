@@ -1,6 +1,7 @@
-// One frame of wendle, the game with the most drawing a frame (a full screen of keyed tiles
-// over a cleared back buffer, a sprite, the flip), run as the shell's loop runs it: input,
-// update, draw. Its own code, in process, on the headless host, scrolling back and forth.
+// One frame of a tile-map game (wendle: a screen of 32 x 32 keyed tiles; brannic: of 16 x 16
+// ones; each over a cleared back buffer, with a sprite and the flip), run as the shell's loop
+// runs it: input, update, draw. Its own code, in process, on the headless host, the arrows
+// held one way and then the other. GAME_DATA, GAME_TITLE and GAME_GOAL_US come from the build.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,9 +22,9 @@ void Pump() {
   }
 }
 
-void BM_Frame_Wendle(benchmark::State& state) {
+void BM_Frame(benchmark::State& state) {
   char here[4096];
-  if (!getcwd(here, sizeof here) || chdir(WENDLE_DATA) != 0) {
+  if (!getcwd(here, sizeof here) || chdir(GAME_DATA) != 0) {
     state.SkipWithError("no data folder");
     return;
   }
@@ -54,7 +55,7 @@ void BM_Frame_Wendle(benchmark::State& state) {
   if (chdir(here) != 0) std::fprintf(stderr, "cannot return to %s\n", here);
 }
 
-BENCHMARK(BM_Frame_Wendle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->Name("BM_Frame_" GAME_TITLE)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double us;
-  if (reporter.CpuTime("BM_Frame_Wendle", &us))
-    std::printf("frame Wendle %.1f us   goal <= 60 us\n", us * 1e6);
+  if (reporter.CpuTime("BM_Frame_" GAME_TITLE, &us))
+    std::printf("frame " GAME_TITLE " %.1f us   goal <= %d us\n", us * 1e6, GAME_GOAL_US);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,8 @@
 // Keeps each benchmark's time per iteration (the median of repetitions where there are some,
 // else the one run), so that a suite can print the engine's time beside a peer's at the end.
 // Both the wall-clock and the CPU time are kept: CPU time is the steadier on a loaded machine.
+// Colour codes are written only where the library's own rule allows them (--benchmark_color,
+// and "auto" only on a terminal), so that a script reading the output sees plain lines.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,9 +13,16 @@
 #include <string>
 #include <vector>
 
+namespace benchmark::internal {
+// The options the library gives its own console reporter from the command line's flags.
+ConsoleReporter::OutputOptions GetOutputOptions(bool force_no_color);
+}  // namespace benchmark::internal
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  explicit RatioReporter(OutputOptions options = OO_Defaults) : ConsoleReporter(options) {}
+  // Made after benchmark::Initialize, which reads the flags. `tabular` asks for tabular
+  // counters whatever the flags say.
+  explicit RatioReporter(bool tabular = false) : ConsoleReporter(OptionsOf(tabular)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
@@ -74,6 +83,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  static OutputOptions OptionsOf(bool tabular) {
+    const int flags = benchmark::internal::GetOutputOptions(false);
+    return static_cast<OutputOptions>((flags & OO_Color) | (tabular ? OO_Tabular : 0) |
+                                      (flags & OO_Tabular));
+  }
+
   static bool Of(const std::map<std::string, double>& times, const std::string& ours,
                  const std::string& theirs, double* ratio) {
     auto a = times.find(ours);

@@ -28,16 +28,6 @@ void ClearDesc(DDSURFACEDESC2* desc) {
   desc->dwSize = sizeof(*desc);
 }
 
-// The part of a surface that clipping may hand out: its clip rectangle inside the surface.
-RECT DrawableArea(const RECT& clip, int width, int height) {
-  RECT r = clip;
-  if (r.left < 0) r.left = 0;
-  if (r.top < 0) r.top = 0;
-  if (r.right > width) r.right = width;
-  if (r.bottom > height) r.bottom = height;
-  return r;
-}
-
 }  // namespace
 
 ZarnSurface::ZarnSurface()
@@ -217,16 +207,16 @@ int ZarnSurface::Reload(const char* name) {
 int ZarnSurface::Lock() {
   if (lockCount > 0) return ++lockCount;
   if (!dds) return -1;
-  DDSURFACEDESC2 desc;
+  // Straight into the kept description: the display writes it only when the lock succeeds,
+  // and a failed lock leaves it out of use.
   HRESULT hr = DDERR_SURFACELOST;
   for (int attempt = 0; attempt <= kRestoreTries; ++attempt) {
     if (attempt > 0) Restore();
-    ClearDesc(&desc);
-    hr = dds->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    surfaceDesc.dwSize = sizeof(surfaceDesc);
+    hr = dds->Lock(nullptr, &surfaceDesc, DDLOCK_WAIT, nullptr);
     if (hr != DDERR_SURFACELOST) break;
   }
   if (hr < 0) return hr;
-  surfaceDesc = desc;
   lockCount = 1;
   return 1;
 }
@@ -335,41 +325,6 @@ void ZarnSurface::SetClipRect(const RECT* rect) {
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   clipRect = r;
-}
-
-int ZarnSurface::ClipBlit(ZarnSurface* dest, int* x, int* y, RECT* srcRect) {
-  if (!dest || !x || !y || !srcRect) return 0;
-  // Both clips are taken inside their surfaces, so nothing handed out lies beyond them.
-  RECT own = DrawableArea(clipRect, width, height);
-  RECT& src = *srcRect;
-  if (src.top >= own.bottom || src.left >= own.right || src.bottom <= own.top ||
-      src.right <= own.left)
-    return 0;
-  if (src.top < own.top) src.top = own.top;
-  if (src.left < own.left) src.left = own.left;
-  if (src.bottom > own.bottom) src.bottom = own.bottom;
-  if (src.right > own.right) src.right = own.right;
-  int64_t w = int64_t(src.right) - src.left;
-  int64_t h = int64_t(src.bottom) - src.top;
-  if (w <= 0 || h <= 0) return 0;
-
-  RECT area = DrawableArea(dest->clipRect, dest->width, dest->height);
-  int64_t left = *x, top = *y, right = left + w, bottom = top + h;
-  if (top >= area.bottom || left >= area.right || bottom <= area.top || right <= area.left)
-    return 0;
-  int64_t newLeft = left < area.left ? area.left : left;
-  int64_t newTop = top < area.top ? area.top : top;
-  int64_t newRight = right > area.right ? area.right : right;
-  int64_t newBottom = bottom > area.bottom ? area.bottom : bottom;
-  if (newRight <= newLeft || newBottom <= newTop) return 0;
-
-  src.left += static_cast<LONG>(newLeft - left);
-  src.top += static_cast<LONG>(newTop - top);
-  src.right += static_cast<LONG>(newRight - right);
-  src.bottom += static_cast<LONG>(newBottom - bottom);
-  *x = static_cast<int>(newLeft);
-  *y = static_cast<int>(newTop);
-  return 1;
 }
 
 int ZarnSurface::LoadAlphaMask(const char* name) {

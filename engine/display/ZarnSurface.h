@@ -254,6 +254,52 @@ class ZarnSurface {
   const void* list;
 };
 
+// The part of a surface that clipping may hand out: its clip rectangle inside the surface.
+inline RECT ClipArea(const RECT& clip, int width, int height) {
+  RECT r = clip;
+  if (r.left < 0) r.left = 0;
+  if (r.top < 0) r.top = 0;
+  if (r.right > width) r.right = width;
+  if (r.bottom > height) r.bottom = height;
+  return r;
+}
+
+// Inline: every blit of the engine starts here.
+inline int ZarnSurface::ClipBlit(ZarnSurface* dest, int* x, int* y, RECT* srcRect) {
+  if (!dest || !x || !y || !srcRect) return 0;
+  // Both clips are taken inside their surfaces, so nothing handed out lies beyond them.
+  RECT own = ClipArea(clipRect, width, height);
+  RECT& src = *srcRect;
+  if (src.top >= own.bottom || src.left >= own.right || src.bottom <= own.top ||
+      src.right <= own.left)
+    return 0;
+  if (src.top < own.top) src.top = own.top;
+  if (src.left < own.left) src.left = own.left;
+  if (src.bottom > own.bottom) src.bottom = own.bottom;
+  if (src.right > own.right) src.right = own.right;
+  int64_t w = int64_t(src.right) - src.left;
+  int64_t h = int64_t(src.bottom) - src.top;
+  if (w <= 0 || h <= 0) return 0;
+
+  RECT area = ClipArea(dest->clipRect, dest->width, dest->height);
+  int64_t left = *x, top = *y, right = left + w, bottom = top + h;
+  if (top >= area.bottom || left >= area.right || bottom <= area.top || right <= area.left)
+    return 0;
+  int64_t newLeft = left < area.left ? area.left : left;
+  int64_t newTop = top < area.top ? area.top : top;
+  int64_t newRight = right > area.right ? area.right : right;
+  int64_t newBottom = bottom > area.bottom ? area.bottom : bottom;
+  if (newRight <= newLeft || newBottom <= newTop) return 0;
+
+  src.left += static_cast<LONG>(newLeft - left);
+  src.top += static_cast<LONG>(newTop - top);
+  src.right += static_cast<LONG>(newRight - right);
+  src.bottom += static_cast<LONG>(newBottom - bottom);
+  *x = static_cast<int>(newLeft);
+  *y = static_cast<int>(newTop);
+  return 1;
+}
+
 // Exchanges two integers.
 void SwapInt(int* a, int* b);
 

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <typeinfo>
 #include <vector>
 
 #include "display/ZarnScreen.h"
@@ -424,18 +425,30 @@ void ZarnMap::Fill(int value) {
 
 void ZarnMap::DrawCells(ZarnSurface* dest, int drawType, int wrapping) {
   if (!dest || !tiles || !HasTileSize() || !cells) return;
+  // A sheet that is exactly a ZarnTile draws its own way, without virtual dispatch, and its
+  // empty cells, which it would draw as nothing, are passed over.
+  const bool plainSheet = typeid(*tiles) == typeid(ZarnTile);
   const int startRow = posY / tileHeight, rowOffset = posY % tileHeight;
   const int startCol = posX / tileWidth, colOffset = posX % tileWidth;
   int row = startRow;
   int64_t y = viewTop;
   for (int64_t j = 0; j < static_cast<int64_t>(viewRows) + 1; ++j) {
+    // The row's cells, found once: columns [0, held) of it are in the map and the array;
+    // cells outside (a scroll position beyond the map) draw as empty.
+    const int64_t rowStart = static_cast<int64_t>(row) * cols;
+    int held = 0;
+    if (row >= 0 && row < rows && rowStart < cellsHeld)
+      held = static_cast<int>(cellsHeld - rowStart < cols ? cellsHeld - rowStart : cols);
+    ZarnMapCell* line = held > 0 ? cells + rowStart : nullptr;
+    const int top = Saturate(y - rowOffset);
     int col = startCol;
     int64_t x = viewLeft;
     for (int64_t i = 0; i < static_cast<int64_t>(viewCols) + 1; ++i) {
-      // Cells outside the map (a scroll position beyond it) draw as empty.
-      ZarnMapCell* cell = CellAt(col, row);
-      const int value = cell ? cell->GetTile() : 0;
-      tiles->DrawTile(Saturate(x - colOffset), Saturate(y - rowOffset), dest, drawType, value);
+      const int value = col >= 0 && col < held ? line[col].ZarnMapCell::GetTile() : 0;
+      if (!plainSheet)
+        tiles->DrawTile(Saturate(x - colOffset), top, dest, drawType, value);
+      else if (value != 0)
+        tiles->ZarnTile::DrawTile(Saturate(x - colOffset), top, dest, drawType, value);
       ++col;
       x += tileWidth;
       if (col >= cols) {

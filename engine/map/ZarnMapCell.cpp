@@ -21,6 +21,4 @@ int ZarnMapCell::ReadFrom(FILE* file) {
   return 1;
 }
 
-int ZarnMapCell::GetTile() { return value; }
-
 void ZarnMapCell::SetTile(int v) { value = v; }

@@ -12,7 +12,7 @@ class ZarnMapCell {
   // The value as 4 little-endian bytes; the number of items written or read (1 or 0).
   virtual int WriteTo(FILE* file);
   virtual int ReadFrom(FILE* file);
-  virtual int GetTile();
+  virtual int GetTile() { return value; }
   virtual void SetTile(int value);
 
  protected:

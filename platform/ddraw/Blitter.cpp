@@ -78,6 +78,43 @@ void CopyKeyed(const PixelView& dst, int x, int y, const PixelView& src, const R
   pixels::CopyKeyed(d, dst.pitch, s, src.pitch, w, h, b, pixels::Key{key.mask, key.low, key.high});
 }
 
+bool FindKeptRuns(const PixelView& src, const KeyRange& key, KeptRuns* out) {
+  out->first.clear();
+  out->bounds.clear();
+  if (src.width <= 0 || src.height <= 0 || src.width > 65535) return false;
+  // Runs shorter than 16 pixels on average copy slower than the keyed kernel reads.
+  const size_t most = static_cast<size_t>(src.width) * src.height / 16 + src.height;
+  const pixels::Key k{key.mask, key.low, key.high};
+  std::vector<uint16_t> row(static_cast<size_t>(src.width) + 1);
+  out->first.reserve(static_cast<size_t>(src.height) + 1);
+  out->first.push_back(0);
+  for (int y = 0; y < src.height; ++y) {
+    const int n = pixels::KeptRuns(src.bits + y * src.pitch, src.width, src.bytes, k, row.data());
+    if (out->bounds.size() / 2 + n > most) {
+      out->first = {};
+      out->bounds = {};
+      return false;
+    }
+    out->bounds.insert(out->bounds.end(), row.begin(), row.begin() + 2 * n);
+    out->first.push_back(out->first.back() + static_cast<uint32_t>(n));
+  }
+  out->bounds.shrink_to_fit();
+  out->key = key;
+  return true;
+}
+
+void CopyKeptRuns(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from,
+                  const KeptRuns& runs) {
+  const int b = dst.bytes;
+  const int w = from.right - from.left;
+  const int h = from.bottom - from.top;
+  if (w <= 0 || h <= 0) return;
+  uint8_t* d = dst.bits + static_cast<long>(y) * dst.pitch + static_cast<long>(x) * b;
+  pixels::CopyRuns(d, dst.pitch, src.bits, src.pitch,
+                   pixels::RunTable{runs.first.data(), runs.bounds.data()}, from.left, from.top, w,
+                   h, b);
+}
+
 void StretchCopy(const PixelView& dst, const PixelView& src, const Stretch& job) {
   const int b = dst.bytes;
   const long sw = job.from.right - job.from.left;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -35,6 +36,24 @@ void Copy(const PixelView& dst, int x, int y, const PixelView& src, const RECT& 
 // As Copy, leaving out keyed pixels. The two rectangles must not overlap in memory.
 void CopyKeyed(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from,
                const KeyRange& key);
+
+// Where a keyed picture keeps its pixels: each row's runs of kept pixels (pixels::KeptRuns),
+// found once for a picture that is drawn keyed again and again, so that its copies read and
+// write only those pixels, taken from the picture itself, which must stay unchanged while the
+// runs are kept. It costs 4 bytes a row and 4 bytes a run.
+struct KeptRuns {
+  KeyRange key;
+  std::vector<uint32_t> first;   // height + 1
+  std::vector<uint16_t> bounds;  // two a run
+};
+
+// Finds the runs of `src` under `key` (on, not empty); false, with nothing kept, when they are
+// so many that copying by runs would not pay.
+bool FindKeptRuns(const PixelView& src, const KeyRange& key, KeptRuns* out);
+
+// CopyKeyed from the picture the runs were found in.
+void CopyKeptRuns(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from,
+                  const KeptRuns& runs);
 
 // Nearest-neighbour stretch of `from` onto `to` (which may reach beyond the destination);
 // only the part `clip` (inside both `to` and the destination) is written. Destination

@@ -40,6 +40,7 @@ void Display::Reset() {
   refuseMirror = false;
   secondDriver = false;
   poison = false;
+  keyedRunsFrom = kKeyedRunsFrom;
   // Surfaces a finished test left behind no longer count against the fresh budget.
   for (Surface* s : surfaces_) s->ForgetVideoMemory();
 }

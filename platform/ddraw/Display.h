@@ -24,6 +24,10 @@ struct DisplayConfig {
   bool operator!=(const DisplayConfig& o) const { return !(*this == o); }
 };
 
+// Keyed copies of at least this many bytes go by the source's runs of kept pixels: below it
+// the picture stays in the caches, where the keyed kernel reading every pixel is as fast.
+constexpr long kKeyedRunsFrom = 1L << 20;
+
 class Display {
  public:
   // The display, with its reset hook and activation listener in place.
@@ -65,7 +69,8 @@ class Display {
 
   bool refuseMirror = false;
   bool secondDriver = false;
-  bool poison = false;  // new and restored memory magenta instead of black (tests)
+  bool poison = false;                  // new and restored memory magenta instead of black (tests)
+  long keyedRunsFrom = kKeyedRunsFrom;  // bytes from which keyed copies go by runs
 
  private:
   Display();

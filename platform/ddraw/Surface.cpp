@@ -123,6 +123,7 @@ HRESULT Surface::CreatePlain(const DDSURFACEDESC2& desc, IDirectDrawSurface7** o
   if (desc.dwFlags & DDSD_CKSRCBLT) {
     s->hasSourceKey_ = true;
     s->sourceKey_ = desc.ddckCKSrcBlt;
+    s->KeyChanged();
   }
   *out = s;
   return DD_OK;
@@ -208,7 +209,10 @@ Surface::~Surface() {
     back->front_ = nullptr;
     back->Release();
   }
-  if (front_) front_->back_ = nullptr;
+  if (front_) {
+    front_->back_ = nullptr;
+    front_->described_ = false;
+  }
   if (clipper_) clipper_->Release();
   if (palette_) palette_->Release();
   Display& d = Display::Get();
@@ -248,6 +252,14 @@ void Surface::Paint() {
     std::memset(memory_.get() + y * pitch_ + row, 0xCD, static_cast<size_t>(pitch_ - row));
 }
 
+const DDSURFACEDESC2& Surface::Description() {
+  if (!described_) {
+    Describe(&description_);
+    described_ = true;
+  }
+  return description_;
+}
+
 void Surface::Describe(DDSURFACEDESC2* desc) const {
   std::memset(desc, 0, sizeof *desc);
   desc->dwSize = sizeof *desc;
@@ -275,7 +287,7 @@ HRESULT Surface::Lock(const RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDL
   if (!Contains(r)) return DDERR_INVALIDRECT;
   if (!(flags & DDLOCK_WAIT) && FaultHit("ddraw.Lock.busy")) return DDERR_WASSTILLDRAWING;
   if (FaultHit("ddraw.Lock")) return DDERR_GENERIC;
-  Describe(desc);
+  *desc = Description();
   desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = memory_.get() + r.top * pitch_ + static_cast<long>(r.left) * BytesOf(layout_);
   locked_ = true;
@@ -295,7 +307,7 @@ HRESULT Surface::Unlock(const RECT*) {
 
 HRESULT Surface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
   if (!desc) return DDERR_INVALIDPARAMS;
-  Describe(desc);
+  *desc = Description();
   return DD_OK;
 }
 
@@ -363,9 +375,9 @@ HRESULT Surface::ReleaseDC(HDC dc) {
 // ---------------------------------------------------------------------------------------------
 
 void Surface::LoseChain() {
-  lost_ = true;
-  if (back_) back_->lost_ = true;
-  if (front_) front_->lost_ = true;
+  MarkLost();
+  if (back_) back_->MarkLost();
+  if (front_) front_->MarkLost();
 }
 
 HRESULT Surface::Restorable() const {
@@ -462,6 +474,7 @@ HRESULT Surface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
   DDCOLORKEY& value = which == DDCKEY_SRCBLT ? sourceKey_ : destKey_;
   has = key != nullptr;
   value = key ? *key : DDCOLORKEY{};
+  KeyChanged();
   return DD_OK;
 }
 
@@ -473,17 +486,28 @@ HRESULT Surface::GetColorKey(DWORD flags, DDCOLORKEY* key) {
   return DD_OK;
 }
 
-KeyRange Surface::SourceKey() const {
+const KeptRuns* Surface::RunsFor(const KeyRange& key) {
+  if (runs_) {
+    const KeyRange& k = runs_->key;
+    return k.mask == key.mask && k.low == key.low && k.high == key.high ? runs_.get() : nullptr;
+  }
+  if (keyedCopies_ >= 2 || ++keyedCopies_ < 2) return nullptr;
+  auto runs = std::make_unique<KeptRuns>();
+  if (FindKeptRuns(View(), key, runs.get())) runs_ = std::move(runs);
+  return runs_.get();
+}
+
+void Surface::KeyChanged() {
   // The engine's rule: the pixel's key bits in the range as given, so key bits beyond them
   // (a key wider than the pixel, a 32-bit key with a fourth byte) match no pixel.
   const pixels::Key range = pixels::KeyRangeOf(BytesOf(layout_), sourceKey_.dwColorSpaceLowValue,
                                                sourceKey_.dwColorSpaceHighValue);
-  KeyRange k;
-  k.on = hasSourceKey_ && range.low <= range.high;
-  k.mask = range.mask;
-  k.low = range.low;
-  k.high = range.high;
-  return k;
+  sourceRange_.on = hasSourceKey_ && range.low <= range.high;
+  sourceRange_.mask = range.mask;
+  sourceRange_.low = range.low;
+  sourceRange_.high = range.high;
+  ForgetRuns();
+  described_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -510,7 +534,6 @@ HRESULT Surface::ClipDestination(const RECT& asked, RECT* out) const {
 void Surface::Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
                    bool mirrorY, const KeyRange& key) {
   Changing();
-  const PixelView dst = View();
   PixelView src = source->View();
   const bool oneToOne = !mirrorX && !mirrorY && from.right - from.left == to.right - to.left &&
                         from.bottom - from.top == to.bottom - to.top;
@@ -525,12 +548,7 @@ void Surface::Draw(Surface* source, RECT from, const RECT& to, const RECT& clip,
     from = RECT{0, 0, w, h};
   }
   if (oneToOne) {
-    const RECT part{from.left + (clip.left - to.left), from.top + (clip.top - to.top),
-                    from.left + (clip.right - to.left), from.top + (clip.bottom - to.top)};
-    if (key.on)
-      CopyKeyed(dst, clip.left, clip.top, src, part, key);
-    else
-      Copy(dst, clip.left, clip.top, src, part);
+    CopyOneToOne(source == this ? nullptr : source, src, from, to, clip, key);
     return;
   }
   Stretch job;
@@ -540,7 +558,26 @@ void Surface::Draw(Surface* source, RECT from, const RECT& to, const RECT& clip,
   job.mirrorX = mirrorX;
   job.mirrorY = mirrorY;
   job.key = key;
-  StretchCopy(dst, src, job);
+  StretchCopy(View(), src, job);
+}
+
+void Surface::CopyOneToOne(Surface* other, const PixelView& src, const RECT& from, const RECT& to,
+                           const RECT& clip, const KeyRange& key) {
+  const RECT part{from.left + (clip.left - to.left), from.top + (clip.top - to.top),
+                  from.left + (clip.right - to.left), from.top + (clip.bottom - to.top)};
+  const PixelView dst = View();
+  // Runs pay where a copy moves more than the caches hold; drawing into itself, the picture
+  // changes under its runs.
+  const bool large =
+      static_cast<long>(part.right - part.left) * (part.bottom - part.top) * dst.bytes >=
+      Display::Get().keyedRunsFrom;
+  const KeptRuns* runs = key.on && large && other ? other->RunsFor(key) : nullptr;
+  if (runs)
+    CopyKeptRuns(dst, clip.left, clip.top, src, part, *runs);
+  else if (key.on)
+    CopyKeyed(dst, clip.left, clip.top, src, part, key);
+  else
+    Copy(dst, clip.left, clip.top, src, part);
 }
 
 HRESULT Surface::Blt(const RECT* destRect, IDirectDrawSurface7* source, const RECT* sourceRect,
@@ -618,7 +655,13 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, const RE
     key = src->SourceKey();
   }
   if (Empty(clip) || Empty(from)) return DD_OK;
-  Draw(src, from, to, clip, false, false, key);
+  if (src == this) {
+    Draw(src, from, to, clip, false, false, key);
+  } else {
+    // Nothing to stretch, mirror or read back: straight to the row kernels.
+    Changing();
+    CopyOneToOne(src, src->View(), from, to, clip, key);
+  }
   Drawn();
   return DD_OK;
 }
@@ -637,6 +680,8 @@ HRESULT Surface::Flip(IDirectDrawSurface7* target, DWORD flags) {
   if (locked_ || dc_ || back_->locked_ || back_->dc_) return DDERR_SURFACEBUSY;
   if (FaultHit("ddraw.Flip")) return DDERR_GENERIC;
   std::swap(memory_, back_->memory_);
+  ForgetRuns();
+  back_->ForgetRuns();
   // The display flips at its vertical blank unless told not to wait for it.
   Show((flags & DDFLIP_NOVSYNC) == 0);
   return DD_OK;

@@ -37,7 +37,10 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
 
   // For the display.
   bool Losable() const { return role_ != Role::Plain || video_; }
-  void MarkLost() { lost_ = true; }
+  void MarkLost() {
+    lost_ = true;
+    ForgetRuns();
+  }
   void LoseChain();  // this surface and its chain partner
   void ForgetVideoMemory() { videoBytes_ = 0; }
   void PaletteChanged(const Palette* palette);
@@ -95,15 +98,33 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   // the last frame, keeps its own copy first. Only the primary and the flip chain's front are
   // ever shown (a flip hands the front's old memory to the back as the new front is shown), so
   // the blits into back buffers and off-screen surfaces ask nothing of the host.
+  // The kept runs of its picture go with it.
   void Changing() {
+    ForgetRuns();
     if (role_ == Role::Front || role_ == Role::Primary) host::Get().BeforeChange(memory_.get());
   }
+  void ForgetRuns() {
+    keyedCopies_ = 0;
+    runs_.reset();
+  }
+  // The runs of this picture under `key` from its second keyed copy since its memory last
+  // changed, so that a picture drawn keyed once costs nothing more; null before, and where
+  // runs would not pay.
+  const KeptRuns* RunsFor(const KeyRange& key);
   void Describe(DDSURFACEDESC2* desc) const;
+  // Made once and again only after what it says changed (the source key, the chain).
+  const DDSURFACEDESC2& Description();
   HRESULT Restorable() const;
   HRESULT ClipDestination(const RECT& asked, RECT* out) const;
-  KeyRange SourceKey() const;
+  // The source key as the blits take it, found again at every change of the key.
+  const KeyRange& SourceKey() const { return sourceRange_; }
+  void KeyChanged();
   void Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
             bool mirrorY, const KeyRange& key);
+  // The part `clip` of `to` from `from` of `src`, one to one; `other` is the surface src views,
+  // or null for memory of its own (this surface's picture copied aside).
+  void CopyOneToOne(Surface* other, const PixelView& src, const RECT& from, const RECT& to,
+                    const RECT& clip, const KeyRange& key);
   void Drawn();                   // what the user sees may have changed
   void Show(bool paced);          // hands this surface's pixels to the host
   Palette* ShownPalette() const;  // the palette an 8-bit device context draws with
@@ -126,12 +147,17 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   Palette* dcPalette_ = nullptr;  // kept alive while the device context draws with it
   bool hasSourceKey_ = false;
   DDCOLORKEY sourceKey_{};
+  KeyRange sourceRange_;
   bool hasDestKey_ = false;
   DDCOLORKEY destKey_{};
   Clipper* clipper_ = nullptr;
   Palette* palette_ = nullptr;
   Surface* back_ = nullptr;   // Front: the back buffer, one reference held
   Surface* front_ = nullptr;  // Back: its front buffer, no reference
+  DDSURFACEDESC2 description_{};
+  bool described_ = false;
+  int keyedCopies_ = 0;  // keyed copies from it since its memory last changed, up to 2
+  std::unique_ptr<KeptRuns> runs_;
 };
 
 }  // namespace zarn::ddraw

@@ -28,6 +28,8 @@ void RefuseMirrorBlits(bool refuse) { Display::Get().refuseMirror = refuse; }
 
 void PoisonSurfaces(bool on) { Display::Get().poison = on; }
 
+void KeyedCopiesByRunsFrom(long bytes) { Display::Get().keyedRunsFrom = bytes; }
+
 uint32_t PoisonPixel(const DDPIXELFORMAT& format) {
   ddraw::Layout layout;
   return ddraw::LayoutOf(format, &layout) ? ddraw::PoisonOf(layout) : 0;

@@ -126,15 +126,43 @@ void EachStep(const MixJob& j, int units, Step step) {
   }
 }
 
+// Columns [from, to) of every row in whole steps of kStep pixels of B bytes, to as far as
+// whole steps reach; returns to.
+template <int B, int kStep, bool kSource, bool kMasked, class Step>
+int WholeSteps(const MixJob& j, int from, Step step) {
+  const int to = from + (j.w - from) / kStep * kStep;
+  if (to == from) return from;
+  for (int y = 0; y < j.h; ++y) {
+    uint8_t* d = j.dst + y * j.dstPitch;
+    const uint8_t* s = kSource ? j.src + y * j.srcPitch : nullptr;
+    const uint8_t* m = kMasked ? j.mask + y * j.maskPitch : nullptr;
+    for (int x = from; x < to; x += kStep)
+      step(d + B * x, kSource ? s + B * x : nullptr, kMasked ? m + x : nullptr);
+  }
+  return to;
+}
+
+// Columns [from, w) of every row by the scalar form.
+template <int B, bool kSource, bool kMasked>
+void ScalarColumns(const MixJob& j, int from) {
+  if (from >= j.w) return;
+  MixJob t = j;
+  t.dst += B * from;
+  if (kSource) t.src += B * from;
+  if (kMasked) t.mask += from;
+  t.w = j.w - from;
+  scalar::MixRows(t);
+}
+
 template <int N, int Type, Mix R, bool Keyed>
-void Rows16(const MixJob& j) {
+int Steps16(const MixJob& j, int from) {
   using U16 = typename Vec<N>::U16;
   using Half = typename Vec<N>::MaskHalf;
   constexpr bool kSource = Keyed || (R != Mix::kShade && R != Mix::kShadeHalf);
   const uint16_t a = static_cast<uint16_t>(j.weight);
   const uint16_t key = static_cast<uint16_t>(j.key);
-  EachStep<2, N / 2, kSource, R == Mix::kMasked>(
-      j, j.w, [&](uint8_t* d, const uint8_t* s, const uint8_t* m) {
+  return WholeSteps<2, N / 2, kSource, R == Mix::kMasked>(
+      j, from, [&](uint8_t* d, const uint8_t* s, const uint8_t* m) {
         const U16 sv = kSource ? LoadV<U16>(s) : U16{};
         const U16 mv =
             R == Mix::kMasked ? U16(__builtin_convertvector(LoadV<Half>(m), U16)) : U16{};
@@ -142,16 +170,26 @@ void Rows16(const MixJob& j) {
       });
 }
 
+// Rows narrower than a step (small sprites, particles) go by half steps, then pixel by pixel,
+// rather than through a step's worth of copied bytes.
+template <int N, int Type, Mix R, bool Keyed>
+void Rows16(const MixJob& j) {
+  constexpr bool kSource = Keyed || (R != Mix::kShade && R != Mix::kShadeHalf);
+  int from = Steps16<N, Type, R, Keyed>(j, 0);
+  if constexpr (N > 16) from = Steps16<16, Type, R, Keyed>(j, from);
+  ScalarColumns<2, kSource, R == Mix::kMasked>(j, from);
+}
+
 // 32-bit pixels: keyed on the low 24 bits; the fourth byte stays.
 template <int N, Mix R, bool Keyed>
-void Rows32(const MixJob& j) {
+int Steps32(const MixJob& j, int from) {
   using U8 = typename Vec<N>::U8;
   using U32 = typename Vec<N>::U32;
   using Bytes = typename Vec<N>::MaskBytes;
   constexpr bool kSource = Keyed || (R != Mix::kShade && R != Mix::kShadeHalf);
   const uint16_t a = static_cast<uint16_t>(j.weight);
-  EachStep<4, N / 4, kSource, R == Mix::kMasked>(
-      j, j.w, [&](uint8_t* d, const uint8_t* s, const uint8_t* m) {
+  return WholeSteps<4, N / 4, kSource, R == Mix::kMasked>(
+      j, from, [&](uint8_t* d, const uint8_t* s, const uint8_t* m) {
         const U8 sv = kSource ? LoadV<U8>(s) : U8{};
         const U8 dv = LoadV<U8>(d);
         U8 mv{};
@@ -165,6 +203,14 @@ void Rows32(const MixJob& j) {
         }
         StoreV(d, out);
       });
+}
+
+template <int N, Mix R, bool Keyed>
+void Rows32(const MixJob& j) {
+  constexpr bool kSource = Keyed || (R != Mix::kShade && R != Mix::kShadeHalf);
+  int from = Steps32<N, R, Keyed>(j, 0);
+  if constexpr (N > 16) from = Steps32<16, R, Keyed>(j, from);
+  ScalarColumns<4, kSource, R == Mix::kMasked>(j, from);
 }
 
 // 24-bit pixels without a key: every byte is a channel, so rows go as bytes.

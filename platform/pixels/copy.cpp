@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "copy_forms.h"
+#include "kept_runs.h"
 #include "lanes.h"
 #include "platform/pixels/cpu.h"
 #include "row_moves.h"
@@ -123,7 +124,37 @@ struct Sse2Vector {
 };
 using Moves16 = RowMoves<Sse2Vector>;
 
+void MoveSpan16(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n < 16)
+    CopyShortRow(d, s, n);
+  else if (n <= 32)
+    Moves16::Two(d, s, n);
+  else if (n <= 64)
+    Moves16::Four(d, s, n);
+  else if (n <= kLongRow)
+    Moves16::Long(d, s, n);
+  else
+    std::memcpy(d, s, n);
+}
+
+template <int B, bool Range>
+int KeptRunsSse2(const uint8_t* row, int w, const Key& key, uint16_t* bounds) {
+  const KeyLanes c = KeyLanesOf<B>(key, 0xFFFFFFFFu);
+  return RunsBySteps<B, 16>(row, w, key, bounds, [&c](const uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(Kept<B, Range>(v, c)));
+  });
+}
+
+template <int B>
+int KeptRunsSse2Of(const uint8_t* row, int w, const Key& key, uint16_t* bounds) {
+  return key.high == key.low ? KeptRunsSse2<B, false>(row, w, key, bounds)
+                             : KeptRunsSse2<B, true>(row, w, key, bounds);
+}
+
 #endif
+
+void MoveBytes(uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n); }
 
 }  // namespace
 
@@ -159,6 +190,20 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
 void CopyKeyed(const KeyedJob& job) { KeyedTailOf(job, 0); }
 void CopyKeyedColumns(const KeyedJob& job, int from) { KeyedTailOf(job, from); }
 
+int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds) {
+  switch (bytes) {
+    case 1: return RunsFrom<1>(row, w, key, bounds, 0, 0, false) / 2;
+    case 2: return RunsFrom<2>(row, w, key, bounds, 0, 0, false) / 2;
+    case 3: return RunsFrom<3>(row, w, key, bounds, 0, 0, false) / 2;
+    default: return RunsFrom<4>(row, w, key, bounds, 0, 0, false) / 2;
+  }
+}
+
+void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
+              const RunTable& runs, int left, int top, int w, int h, int bytes) {
+  CopyRunsWith<MoveBytes>(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
+}
+
 }  // namespace scalar
 
 #if defined(__SSE2__)
@@ -188,6 +233,20 @@ void CopyKeyed(const KeyedJob& job) {
   }
 }
 
+int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds) {
+  switch (bytes) {
+    case 1: return KeptRunsSse2Of<1>(row, w, key, bounds);
+    case 2: return KeptRunsSse2Of<2>(row, w, key, bounds);
+    case 3: return scalar::KeptRuns(row, w, bytes, key, bounds);
+    default: return KeptRunsSse2Of<4>(row, w, key, bounds);
+  }
+}
+
+void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
+              const RunTable& runs, int left, int top, int w, int h, int bytes) {
+  CopyRunsWith<MoveSpan16>(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
+}
+
 }  // namespace sse2
 #endif
 
@@ -198,6 +257,11 @@ void CopyKeyed(const KeyedJob& job) {
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h) {
   if (h <= 0 || rowBytes == 0) return;
+  // Rows of a few pixels: the moves every vector form ends in, without passing through them.
+  if (rowBytes < 16 && ActiveForm() != Form::kScalar) {
+    for (int y = 0; y < h; ++y) CopyShortRow(dst + y * dstPitch, src + y * srcPitch, rowBytes);
+    return;
+  }
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
     case Form::kAvx512: avx512::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
@@ -234,6 +298,11 @@ void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
     }
     job.key = Key{0, 1, 1};  // no value and-ed with 0 lies in [1, 1]
   }
+  // Rows of less than 8 bytes go pixel by pixel in every form.
+  if (w * bytes < 8) {
+    scalar::CopyKeyed(job);
+    return;
+  }
   switch (ActiveForm()) {
 #if defined(__x86_64__) || defined(__i386__)
     case Form::kAvx512:
@@ -244,6 +313,46 @@ void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
     case Form::kSse2: sse2::CopyKeyed(job); return;
 #endif
     default: scalar::CopyKeyed(job); return;
+  }
+}
+
+int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds) {
+  if (w <= 0 || bytes < 1 || bytes > 4) return 0;
+  if (key.low > key.high) {
+    bounds[0] = 0;
+    bounds[1] = static_cast<uint16_t>(w);
+    return 1;
+  }
+  switch (ActiveForm()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx512:
+    case Form::kAvx2: return avx2::KeptRuns(row, w, bytes, key, bounds);
+#endif
+#if defined(__SSE2__)
+    case Form::kSsse3:
+    case Form::kSse2: return sse2::KeptRuns(row, w, bytes, key, bounds);
+#endif
+    default: return scalar::KeptRuns(row, w, bytes, key, bounds);
+  }
+}
+
+void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
+              const RunTable& runs, int left, int top, int w, int h, int bytes) {
+  if (w <= 0 || h <= 0 || bytes < 1 || bytes > 4) return;
+  switch (ActiveForm()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case Form::kAvx512:
+    case Form::kAvx2:
+      avx2::CopyRuns(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
+      return;
+#endif
+#if defined(__SSE2__)
+    case Form::kSsse3:
+    case Form::kSse2:
+      sse2::CopyRuns(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
+      return;
+#endif
+    default: scalar::CopyRuns(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
   }
 }
 

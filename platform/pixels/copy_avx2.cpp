@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "copy_forms.h"
+#include "kept_runs.h"
 #include "row_moves.h"
 
 namespace zarn::pixels::avx2 {
@@ -164,6 +165,45 @@ struct Avx2Vector {
 };
 using Moves32 = RowMoves<Avx2Vector>;
 
+void MoveSpan32(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n < 16) {
+    CopyShortRow(d, s, n);
+  } else if (n < 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), b);
+  } else if (n <= 64) {
+    Moves32::Two(d, s, n);
+  } else if (n <= 128) {
+    Moves32::Four(d, s, n);
+  } else if (n <= kLongRow) {
+    Moves32::Long(d, s, n);
+  } else {
+    std::memcpy(d, s, n);
+  }
+}
+
+template <int B, bool Range>
+int KeptRunsOf(const uint8_t* row, int w, const Key& key, uint16_t* bounds) {
+  using L = Lanes<B>;
+  Consts c;
+  c.mask = L::Set(key.mask);
+  c.low = L::Set(key.low);
+  c.bias = L::Set(L::kSign);
+  c.limit = L::Set((key.high - key.low) ^ L::kSign);
+  c.written = _mm256_set1_epi32(-1);
+  return RunsBySteps<B, 32>(row, w, key, bounds, [&c](const uint8_t* p) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(Kept<B, Range>(Load(p), c)));
+  });
+}
+
+template <int B>
+int KeptRunsOf(const uint8_t* row, int w, const Key& key, uint16_t* bounds) {
+  return key.high == key.low ? KeptRunsOf<B, false>(row, w, key, bounds)
+                             : KeptRunsOf<B, true>(row, w, key, bounds);
+}
+
 }  // namespace
 
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
@@ -187,6 +227,20 @@ void CopyKeyed(const KeyedJob& job) {
     case 3: ssse3::CopyKeyed(job); break;
     default: KeyedOf<4>(job); break;
   }
+}
+
+int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds) {
+  switch (bytes) {
+    case 1: return KeptRunsOf<1>(row, w, key, bounds);
+    case 2: return KeptRunsOf<2>(row, w, key, bounds);
+    case 3: return scalar::KeptRuns(row, w, bytes, key, bounds);
+    default: return KeptRunsOf<4>(row, w, key, bounds);
+  }
+}
+
+void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
+              const RunTable& runs, int left, int top, int w, int h, int bytes) {
+  CopyRunsWith<MoveSpan32>(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
 }
 
 }  // namespace zarn::pixels::avx2

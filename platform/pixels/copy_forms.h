@@ -29,12 +29,18 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
 void CopyKeyed(const KeyedJob& job);
 // Columns [from, w) of every row.
 void CopyKeyedColumns(const KeyedJob& job, int from);
+int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds);
+void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
+              const RunTable& runs, int left, int top, int w, int h, int bytes);
 }  // namespace scalar
 
 namespace sse2 {
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h);
 void CopyKeyed(const KeyedJob& job);
+int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds);
+void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
+              const RunTable& runs, int left, int top, int w, int h, int bytes);
 }  // namespace sse2
 
 namespace ssse3 {
@@ -46,6 +52,9 @@ namespace avx2 {
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h);
 void CopyKeyed(const KeyedJob& job);
+int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds);
+void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
+              const RunTable& runs, int left, int top, int w, int h, int bytes);
 }  // namespace avx2
 
 namespace avx512 {

@@ -1,9 +1,11 @@
 // Colour fills, copies, keyed copies, stretches and mirrors through Blt and BltFast, and the
 // rectangle checks that keep every blit inside its surfaces.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "DdrawSupport.h"
+#include "platform/gdi.h"
 
 namespace ddtest {
 namespace {
@@ -314,6 +316,138 @@ TEST_F(BltTest, WideKeyedCopiesMatchAPixelByPixelReference) {
           }
       }
     }
+  }
+}
+
+// A picture drawn keyed again and again goes by its kept runs from its second copy on (here
+// at any size); every copy still gives the pixel-by-pixel result, before and after each way of
+// changing the picture (its memory, its key, the memory behind it), through whole and cut
+// rectangles.
+TEST_F(BltTest, RepeatedKeyedCopiesByRunsFollowEveryChangeOfThePicture) {
+  zarn::testing::KeyedCopiesByRunsFrom(0);
+  constexpr int kW = 300, kH = 260;
+  const RECT cut{20, 2, 290, 258};
+  for (int kind : {8, 565, 24, 32}) {
+    const uint32_t mask = MaskOf(kind);
+    const uint32_t compared = kind == 32 ? 0xFFFFFFu : mask;
+    const uint32_t key = 0x5A & mask;
+    // A disc on the key with noise keyed inside it, rows keyed and opaque from end to end.
+    auto value = [&](int x, int y) {
+      const int dx = x - kW / 2, dy = y - kH / 2;
+      const bool disc = dx * dx + dy * dy < 120 * 120 && (x * 7 + y * 3) % 29 != 0;
+      if (y == 5) return ValueAt(kind, x, y) | 1;
+      if (y == 6 || !disc) return key;
+      return (ValueAt(kind, x, y) & compared) == key ? key ^ 1 : ValueAt(kind, x, y);
+    };
+    auto src = MakeSurface(dd.get(), kW, kH, kind);
+    auto other = MakeSurface(dd.get(), 64, 40, kind);
+    Pixels(src.get()).paint(value);
+    Pixels(other.get()).paint([&](int x, int y) {
+      return (x + y) % 3 ? key : ValueAt(kind, y, x);
+    });
+    DDCOLORKEY ck{key, key};
+    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &ck), DD_OK);
+    uint32_t low = key, high = key;
+    auto dst = MakeSurface(dd.get(), kW + 4, kH + 3, kind);
+
+    // One keyed copy, checked against the pixels as they were.
+    auto check = [&](const char* after, int copy, const RECT* from) {
+      SCOPED_TRACE(testing::Message() << kind << " bits, copy " << copy << " after " << after
+                                      << (from ? ", cut" : ""));
+      const Grid before = Snapshot(dst.get()), picture = Snapshot(src.get());
+      const RECT r = from ? *from : RECT{0, 0, kW, kH};
+      ASSERT_EQ(dst->BltFast(3, 1, src.get(), from, DDBLTFAST_SRCCOLORKEY), DD_OK);
+      const Grid got = Snapshot(dst.get());
+      for (int y = 0; y < kH + 3; ++y)
+        for (int x = 0; x < kW + 4; ++x) {
+          uint32_t want = before[y][x];
+          const int sx = x - 3 + r.left, sy = y - 1 + r.top;
+          if (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom) {
+            const uint32_t v = picture[sy][sx];
+            if ((v & compared) < low || (v & compared) > high) want = v;
+          }
+          ASSERT_EQ(got[y][x], want) << x << "," << y;
+        }
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"a lock",
+         [&] {
+           Pixels p(src.get());
+           for (int x = 0; x < kW; x += 3) p.set(x, 100, x % 2 ? key : ValueAt(kind, x, 0) | 1);
+         }},
+        {"a device context",
+         [&] {
+           HDC dc = nullptr;
+           ASSERT_EQ(src->GetDC(&dc), DD_OK);
+           for (int x = 0; x < kW; x += 2) SetPixel(dc, x, 120, RGB(x, 255 - x, 90));
+           ASSERT_EQ(src->ReleaseDC(dc), DD_OK);
+         }},
+        {"a fill",
+         [&] {
+           DDBLTFX fx = Fx(key ^ 2);
+           RECT r{40, 30, 90, 200};
+           ASSERT_EQ(src->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+         }},
+        {"a copy into it",
+         [&] { ASSERT_EQ(src->BltFast(100, 50, other.get(), nullptr, 0), DD_OK); }},
+        {"a keyed copy into it",
+         [&] {
+           ASSERT_EQ(other->SetColorKey(DDCKEY_SRCBLT, &ck), DD_OK);
+           ASSERT_EQ(src->BltFast(7, 150, other.get(), nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+         }},
+        {"a new key",
+         [&] {
+           low = ValueAt(kind, 0, 0) & compared;
+           high = low + 0x30 > (compared & 0xFFFFFF) ? low : low + 0x30;
+           DDCOLORKEY range{low, high};
+           ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &range), DD_OK);
+         }},
+        {"loss and restore",
+         [&] {
+           zarn::testing::LoseSurface(src.get());
+           ASSERT_EQ(src->Restore(), DD_OK);
+           Pixels(src.get()).paint(value);
+         }},
+    };
+    int copy = 0;
+    for (const auto& change : changes) {
+      change.second();
+      for (int i = 0; i < 3; ++i) {
+        check(change.first, ++copy, nullptr);
+        check(change.first, ++copy, &cut);
+      }
+    }
+  }
+}
+
+// The back buffer's picture drawn keyed, flipped away and drawn again: the copies follow the
+// memory that the flip put behind it.
+TEST_F(BltTest, KeyedCopiesFromTheBackBufferFollowItsFlips) {
+  zarn::testing::KeyedCopiesByRunsFrom(0);
+  Chain c = OpenChain(640, 480, 16);
+  auto dst = MakeSurface(c.dd.get(), 640, 480, 565);
+  DDCOLORKEY ck{0, 0};
+  ASSERT_EQ(c.back->SetColorKey(DDCKEY_SRCBLT, &ck), DD_OK);
+  auto paint = [](IDirectDrawSurface7* s, uint32_t seed) {
+    Pixels(s).paint([seed](int x, int y) {
+      return (x / 40 + y / 30 + seed) % 3 ? 0u : ValueAt(565, x + seed, y) | 1;
+    });
+  };
+  paint(c.front.get(), 1);
+  paint(c.back.get(), 2);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "after " << round << " flips");
+    const Grid picture = Snapshot(c.back.get());
+    for (int i = 0; i < 3; ++i) {
+      Pixels(dst.get()).paint([](int, int) { return 0x1234u; });
+      ASSERT_EQ(dst->BltFast(0, 0, c.back.get(), nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+      const Grid got = Snapshot(dst.get());
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+          ASSERT_EQ(got[y][x], picture[y][x] ? picture[y][x] : 0x1234u) << x << "," << y;
+    }
+    ASSERT_EQ(c.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
   }
 }
 

@@ -3,6 +3,8 @@
 // their edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FormTables.h"
 #include "platform/pixels/copy.h"
 #include "platform/pixels/fill.h"
@@ -11,6 +13,10 @@ namespace zarn::pixels::tables {
 namespace {
 
 constexpr int kRows = 6;
+
+struct Window {
+  int left, top, right, bottom;
+};
 
 struct KeyCase {
   Key key;
@@ -95,6 +101,80 @@ TEST(PixelCopyForms, KeyedCopiesEqualTheScalarForm) {
               });
             }
           }
+}
+
+// A picture's kept runs found by each form, then copied from by each form, give the scalar
+// keyed copy's pixels for every window of the picture (its edges cut on each side, a narrow
+// middle, a single column and row), and every vector form finds the scalar form's runs.
+TEST(PixelCopyForms, CopiesFromKeptRunsEqualTheScalarKeyedCopy) {
+  Mismatches mismatches;
+  for (Form form : SupportedForms())
+    for (const Format& f : kFormats) {
+      std::vector<KeyCase> keys = KeysOf(f);
+      keys.push_back({{f.keyMask, 5, 4}, 0xFFFFFFFFu});  // empty: every pixel kept
+      for (const KeyCase& k : keys) {
+        // The runs' copies write 32-bit pixels whole.
+        if (f.bytes == 4 && k.written != 0xFFFFFFFFu) continue;
+        for (int w : KeyedWidths())
+          for (int so = 0; so <= 4; so += 2) {
+            GuardedPlane src(w, kRows, so, f.bytes);
+            src.Fill([&](Plane* p) {
+              PaintKeyedSource(p, k.key, f.max, static_cast<uint32_t>(w * 17 + so));
+            });
+            std::vector<uint32_t> first(kRows + 1, 0);
+            std::vector<uint16_t> bounds(static_cast<size_t>(kRows) * (w + 1));
+            std::vector<uint16_t> want(w + 1);
+            for (int y = 0; y < kRows; ++y) {
+              uint16_t* at = bounds.data() + 2 * first[y];
+              int n;
+              {
+                FormScope scope(form);
+                n = KeptRuns(src.At(0, y), w, f.bytes, k.key, at);
+              }
+              int wantRuns;
+              {
+                FormScope scope(Form::kScalar);
+                wantRuns = KeptRuns(src.At(0, y), w, f.bytes, k.key, want.data());
+              }
+              mismatches.Check(
+                  n == wantRuns && std::equal(at, at + 2 * n, want.data()), [&](std::ostream& out) {
+                    out << FormName(form) << " " << f.name << " runs of row " << y << " width " << w
+                        << " key " << std::hex << k.key.low << "-" << k.key.high;
+                  });
+              first[y + 1] = first[y] + static_cast<uint32_t>(n);
+            }
+            const RunTable table{first.data(), bounds.data()};
+            const Window windows[] = {{0, 0, w, kRows},
+                                      {1, 1, w, kRows},
+                                      {0, 0, w - 1, kRows - 1},
+                                      {w / 3, 2, w / 3 + 1, 3},
+                                      {w / 4, 0, w - w / 4, kRows},
+                                      {w - 1, 0, w, kRows}};
+            for (const Window& r : windows) {
+              const int ww = r.right - r.left, wh = r.bottom - r.top;
+              if (ww <= 0 || wh <= 0) continue;
+              Plane start(ww, wh, 1, f.bytes);
+              start.Scatter(static_cast<uint32_t>(w + r.left));
+              Plane expected = start, got = start;
+              {
+                FormScope scope(Form::kScalar);
+                CopyKeyed(expected.At(0, 0), expected.pitch, src.At(r.left, r.top), src.Pitch(), ww,
+                          wh, f.bytes, k.key);
+              }
+              {
+                FormScope scope(form);
+                CopyRuns(got.At(0, 0), got.pitch, src.At(0, 0), src.Pitch(), table, r.left, r.top,
+                         ww, wh, f.bytes);
+              }
+              mismatches.Check(expected.data == got.data, [&](std::ostream& out) {
+                out << FormName(form) << " " << f.name << " key " << std::hex << k.key.low << "-"
+                    << k.key.high << std::dec << " width " << w << " window " << r.left << ","
+                    << r.top << " " << ww << "x" << wh << " source column " << so;
+              });
+            }
+          }
+      }
+    }
 }
 
 TEST(PixelCopyForms, PlainCopiesEqualTheScalarForm) {

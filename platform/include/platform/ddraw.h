@@ -420,6 +420,11 @@ void RefuseMirrorBlits(bool refuse);
 // poison on (until the next UseHeadless) they hold PoisonPixel instead and their row padding
 // bytes 0xCD, so a test sees memory nothing drew.
 void PoisonSurfaces(bool on);
+// Keyed copies that move at least this many bytes go by the source picture's runs of kept
+// pixels once it has been drawn keyed twice since it last changed (default 1 MiB, where the
+// picture no longer fits the caches); tests lower it to reach that path with small pictures.
+// Back to the default at the next UseHeadless.
+void KeyedCopiesByRunsFrom(long bytes);
 // The value every pixel of a new or restored surface of this format holds under poison.
 uint32_t PoisonPixel(const DDPIXELFORMAT& format);
 

@@ -26,4 +26,22 @@ void MoveRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
 void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int w,
                int h, int bytes, const Key& key, uint32_t written = 0xFFFFFFFFu);
 
+// Where a row of w pixels (w at most 65535) keeps its pixels under `key`, those CopyKeyed
+// copies: its runs of kept pixels as [start, end) column pairs, in order, written to `bounds`,
+// which has room for w + 1 values. Returns the number of runs. An empty key keeps every pixel.
+int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds);
+
+// A picture's runs of kept pixels, row by row: the runs of row y are the pairs first[y] to
+// first[y + 1] - 1 of `bounds` (values 2 first[y] onwards), as KeptRuns gives them.
+struct RunTable {
+  const uint32_t* first;
+  const uint16_t* bounds;
+};
+
+// CopyKeyed of the w x h pixels at (left, top) of `picture` (its top-left pixel; `runs` made
+// from it under the key, and the picture unchanged since) to `dst`, 32-bit pixels written
+// whole: only the kept pixels are read and written.
+void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
+              const RunTable& runs, int left, int top, int w, int h, int bytes);
+
 }  // namespace zarn::pixels
