@@ -4,35 +4,17 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: makepicture FILE\n");
     return 2;
   }
-  const int size = 32, rowBytes = size * 3;  // 96: a multiple of 4, so no row padding
-  std::vector<uint8_t> bmp;
-  bmp.push_back('B');
-  bmp.push_back('M');
-  Put32(bmp, 54 + rowBytes * size);
-  Put32(bmp, 0);
-  Put32(bmp, 54);
-  Put32(bmp, 40);
-  Put32(bmp, size);
-  Put32(bmp, size);
-  Put16(bmp, 1);
-  Put16(bmp, 24);
-  for (int i = 0; i < 6; ++i) Put32(bmp, 0);
+  const int size = 32;  // rows of 96 bytes: a multiple of 4, so no padding
+  // The file header and a 40-byte info header: 3126 bytes in all, pixels at 54, 32 x 32, one
+  // plane, 24 bits, no compression.
+  std::vector<uint8_t> bmp = {'B', 'M', 0x36, 0x0C, 0, 0, 0, 0,    0, 0, 54, 0, 0, 0,  40,
+                              0,   0,   0,    size, 0, 0, 0, size, 0, 0, 0,  1, 0, 24, 0};
+  bmp.resize(54, 0);
   for (int y = size - 1; y >= 0; --y) {  // bottom-up
     for (int x = 0; x < size; ++x) {
       const bool cross = (x >= 14 && x < 18) || (y >= 14 && y < 18);
