@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Zarn for another processor with Debian's cross toolchain and runs its headless tests
 # under qemu-user. Usage: scripts/cross-test.sh arm64 [--build-only]
+# --build-only builds the libraries and the games alone, without the tests (what CI runs).
 #
 # From a fresh Debian machine: installs crossbuild-essential-arm64 and qemu-user, adds arm64 to
 # dpkg's architectures (for apt's package lists only), and unpacks Debian's arm64 packages of
@@ -11,7 +12,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${1:-}" = arm64 ] || { echo "usage: scripts/cross-test.sh arm64 [--build-only]" >&2; exit 2; }
 build_only=0
-[ "${2:-}" = --build-only ] && build_only=1
+what=()
+if [ "${2:-}" = --build-only ]; then
+  build_only=1
+  what=(-DZARN_TESTS=OFF -DZARN_PROBES=OFF -DZARN_DATA=OFF)
+else
+  what=(-DZARN_TESTS=ON)
+fi
 root=$PWD/build/cross-arm64
 sysroot=$root/sysroot
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
@@ -70,7 +77,7 @@ toolchain=$PWD/cmake/toolchains/aarch64-linux-gnu.cmake
 # The toolchain's flags go into a new cache only.
 [ "$root/build/CMakeCache.txt" -nt "$toolchain" ] || rm -f "$root/build/CMakeCache.txt"
 cmake -S . -B "$root/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DZARN_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release -DZARN_WERROR=ON >/dev/null
+  -DZARN_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release -DZARN_WERROR=ON "${what[@]}" >/dev/null
 cmake --build "$root/build" -j "$jobs"
 [ $build_only -eq 1 ] && exit 0
 
