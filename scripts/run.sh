@@ -7,7 +7,8 @@
 # every start, and any that is missing or changed is made again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-programs=(dovet norvane brannic wendle oskelt luvo tarnok vorrel tamble)
+# The games of programs/games.txt, one name a line, '#' starting a comment.
+read -r -a programs <<<"$(sed 's/#.*//' programs/games.txt | tr '\n' ' ')"
 
 usage() {
   echo "usage: scripts/run.sh <program>"

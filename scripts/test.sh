@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a normal build (g++, warnings as
-# errors) with its tests and each benchmark once, briefly; then a build with clang's
+# errors) with its tests and each benchmark once, briefly; a game outside the tree built
+# against that build's install, through add_subdirectory and with pkg-config; a cross build
+# for 64-bit ARM (scripts/cross-test.sh, which also runs its tests under qemu-user when
+# ZARN_CROSS_TESTS=1); then a build with clang's
 # AddressSanitizer and UndefinedBehaviorSanitizer, which runs every test again and every fuzz
 # target for a bounded time (ZARN_FUZZ_SECONDS, default 20 each).
 set -uo pipefail
@@ -44,6 +47,12 @@ stage "release build" build build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX
   -DZARN_BENCH=ON
 stage "release tests" run_tests build/release
 stage "benchmarks (brief)" build/release/bench/run_benchmarks.sh --brief
+stage "outside game" tests/outside/test.sh build/release build/outside
+if [ "${ZARN_CROSS_TESTS:-0}" = 1 ]; then
+  stage "arm64 cross build and tests" scripts/cross-test.sh arm64
+else
+  stage "arm64 cross build" scripts/cross-test.sh arm64 --build-only
+fi
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -237,6 +237,11 @@ const ConvertRowFunction* Sse2Rows() {
   return nullptr;
 #endif
 }
+#if !defined(__x86_64__) && !defined(__i386__)
+// Their files are built for x86 alone.
+const ConvertRowFunction* Ssse3Rows() { return nullptr; }
+const ConvertRowFunction* Avx2Rows() { return nullptr; }
+#endif
 }  // namespace convert_detail
 
 ConvertRowFunction ConvertRow(Conversion c, Form form) {

@@ -115,7 +115,11 @@ inline Result Run(const std::string& exe, const std::string& workDir, const Opti
     if (options.frames >= 0) setenv("ZARN_FRAMES", std::to_string(options.frames).c_str(), 1);
     if (!scriptPath.empty()) setenv("ZARN_INPUT", scriptPath.c_str(), 1);
     if (!options.pixelFormat.empty()) setenv("ZARN_PIXEL_FORMAT", options.pixelFormat.c_str(), 1);
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    // A cross build runs its programs through the emulator (ZARN_TEST_EMULATOR, one command).
+    if (const char* emulator = std::getenv("ZARN_TEST_EMULATOR"); emulator && *emulator)
+      execl(emulator, emulator, exe.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

@@ -11,9 +11,9 @@ namespace zarn::makedata {
 
 const std::vector<Game>& Games() {
   static const std::vector<Game> games = {
-      {"dovet", MakeDovet},   {"norvane", MakeNorvane}, {"tarnok", MakeTarnok},
-      {"vorrel", MakeVorrel}, {"tamble", MakeTamble},   {"brannic", MakeBrannic},
-      {"wendle", MakeWendle}, {"oskelt", MakeOskelt},   {"luvo", MakeLuvo},
+#define ZARN_GAME(name, Name) {#name, Make##Name},
+#include "GameList.h"
+#undef ZARN_GAME
   };
   return games;
 }

@@ -25,14 +25,10 @@ int RunMakedata(int argc, char** argv);
 // `folder` + "/" + `name`.
 std::string InFolder(const std::string& folder, const std::string& name);
 
-bool MakeDovet(const std::string& folder);
-bool MakeNorvane(const std::string& folder);
-bool MakeTarnok(const std::string& folder);
-bool MakeVorrel(const std::string& folder);
-bool MakeTamble(const std::string& folder);
-bool MakeBrannic(const std::string& folder);
-bool MakeWendle(const std::string& folder);
-bool MakeOskelt(const std::string& folder);
-bool MakeLuvo(const std::string& folder);
+// One Make<Name> for each game in programs/games.txt, in tools/makedata/<Name>.cpp; the build
+// writes GameList.h from that list.
+#define ZARN_GAME(name, Name) bool Make##Name(const std::string& folder);
+#include "GameList.h"
+#undef ZARN_GAME
 
 }  // namespace zarn::makedata
