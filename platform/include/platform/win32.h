@@ -74,7 +74,9 @@ ZARN_HANDLE_TYPE(HFONT);
 ZARN_HANDLE_TYPE(HPALETTE);
 ZARN_HANDLE_TYPE(HPEN);
 
-#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+// Handles are numbers in pointers, as the real system has them.
+#define INVALID_HANDLE_VALUE \
+  (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))  // NOLINT(performance-no-int-to-ptr)
 
 struct RECT {
   LONG left;
@@ -177,7 +179,10 @@ struct MSG {
 };
 typedef MSG* LPMSG;
 
-#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<WORD>(i))))
+// A resource number stands in a name pointer, as on the real system.
+#define MAKEINTRESOURCEA(i) \
+  (reinterpret_cast<LPSTR>( \
+      static_cast<uintptr_t>(static_cast<WORD>(i))))  // NOLINT(performance-no-int-to-ptr)
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
 #define IS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
 
