@@ -7,7 +7,7 @@ what=${1:-test}
 build=(cmake g++ make pkg-config libsdl2-dev libjpeg62-turbo-dev libfreetype-dev
        libfontconfig-dev fonts-dejavu-core libspeexdsp-dev)
 tests=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick
-       clang clang-format libclang-rt-14-dev
+       clang clang-format clang-tidy libclang-rt-14-dev
        # real windows among others: a window manager, another program's window, window facts
        openbox x11-utils
        # pictures: independent decoders and the sample files their packages ship

@@ -39,6 +39,18 @@ build() {  # build DIR CMAKE-OPTIONS...
   cmake -S . -B "$dir" -DZARN_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
+# clang-tidy with the tree's .clang-tidy over the sources of the engine, the stand-in, the shell,
+# the games and the tools (tests, benchmarks and fuzz targets left out), from the sanitizer
+# build's compile commands; any finding fails the stage.
+tidy() {
+  local out
+  out=$(run-clang-tidy -quiet -p build/sanitize -j "$jobs" \
+    "$PWD/(engine|platform|shell|programs|tools)/.*\.cpp\$" 2>&1)
+  local status=$?
+  echo "$out" | grep -E '(warning|error): ' | sort -u
+  [ $status -eq 0 ] || { echo "clang-tidy found the above (run-clang-tidy status $status)"; return 1; }
+}
+
 run_tests() {
   ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 900
 }
@@ -57,7 +69,9 @@ fi
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 stage "sanitizer build" build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DZARN_SANITIZE=ON -DZARN_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DZARN_SANITIZE=ON -DZARN_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+stage "clang-tidy" tidy
 stage "sanitizer tests" run_tests build/sanitize
 stage "fuzzing" build/sanitize/fuzz/run_fuzzers.sh "${ZARN_FUZZ_SECONDS:-20}"
 

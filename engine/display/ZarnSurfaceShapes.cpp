@@ -68,6 +68,7 @@ void StepAlong(int a, int aOther, int b, int bOther, int64_t lo, int64_t hi, Put
 
 // The integer part of sqrt(r2 - k2) + 0.5; the caller keeps k2 <= r2.
 int64_t Half(int64_t r2, int64_t k2) {
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): the root is never negative.
   return static_cast<int64_t>(std::sqrt(static_cast<double>(r2 - k2)) + 0.5);
 }
 

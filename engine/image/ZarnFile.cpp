@@ -1,5 +1,7 @@
 #include "image/ZarnFile.h"
 
+#include <type_traits>
+
 namespace {
 
 // Typed values are little-endian whatever the machine; a value that cannot be read whole is 0.
@@ -15,7 +17,7 @@ T ReadValue(ZarnFile& file) {
 template <typename T>
 DWORD WriteValue(ZarnFile& file, T value) {
   unsigned char bytes[sizeof(T)];
-  auto v = static_cast<uint64_t>(value);
+  const auto v = static_cast<uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
   for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<unsigned char>(v >> (8 * i));
   return file.Write(bytes, sizeof(T));
 }

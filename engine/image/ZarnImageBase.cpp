@@ -45,12 +45,17 @@ bool ZarnImageBase::AllocPixels(int w, int h, BYTE bits) {
 bool ZarnImageBase::AllocBuffer(int64_t size) {
   FreeBuffers();
   // No picture within the limit needs more than 4 bytes a pixel.
-  if (size <= 0 || size > zarn::CurrentPictureSizeLimit().maxPixels * 4)
-    return zarn::Refuse(zarn::Refusal::kTooLarge);
+  if (size <= 0 || size > zarn::CurrentPictureSizeLimit().maxPixels * 4) {
+    zarn::Refuse(zarn::Refusal::kTooLarge);
+    return false;
+  }
   // Not cleared: every reader writes what it shows (see AllocPixels), and clearing a buffer
   // about to be written whole costs as much as a pass over the picture.
   pixels = new (std::nothrow) BYTE[static_cast<size_t>(size)];
-  if (!pixels) return zarn::Refuse(zarn::Refusal::kOutOfMemory);
+  if (!pixels) {
+    zarn::Refuse(zarn::Refusal::kOutOfMemory);
+    return false;
+  }
   pixelBytes = static_cast<size_t>(size);
   return true;
 }

@@ -49,12 +49,12 @@ bool ZarnImagePCX::DecodePixels(int size, const BYTE* data) {
   FreeBuffers();
   if (!data || size < kHeaderBytes) return Refuse(Refusal::kCutShort);
   std::memcpy(header, data, kHeaderBytes);
-  const int bitsPerPlane = static_cast<int8_t>(header[3]);
+  const int bitsPerPlane = header[3];
   const int xMin = static_cast<int16_t>(Le16(header + 4));
   const int yMin = static_cast<int16_t>(Le16(header + 6));
   const int xMax = static_cast<int16_t>(Le16(header + 8));
   const int yMax = static_cast<int16_t>(Le16(header + 10));
-  const int planes = static_cast<int8_t>(header[65]);
+  const int planes = header[65];
   const int bytesPerLine = static_cast<int16_t>(Le16(header + 66));
   // Only 8 bits in one or three planes have a bitmap layout here.
   if (bitsPerPlane != 8 || (planes != 1 && planes != 3)) return Refuse(Refusal::kUnsupported);

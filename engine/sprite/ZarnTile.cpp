@@ -291,7 +291,7 @@ int ZarnTile::LoadAnims(FILE* stream) {
       const int32_t n = a.frameCount - done < kChunk ? a.frameCount - done : kChunk;
       frames.resize(static_cast<size_t>(done) + static_cast<size_t>(n));
       for (int32_t k = 0; k < n; ++k)
-        if (!ReadInt(stream, &frames[static_cast<size_t>(done + k)]))
+        if (!ReadInt(stream, &frames[static_cast<size_t>(done) + static_cast<size_t>(k)]))
           return Refuse(Refusal::kCutShort);
       done += n;
     }

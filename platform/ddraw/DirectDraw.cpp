@@ -258,8 +258,7 @@ HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID context, DWO
     GUID guid = zarn::ddraw::SecondDriverGuid();
     char description2[] = "Zarn second display";
     char name2[] = "display2";
-    callback(&guid, description2, name2, context,
-             reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(2)));
+    callback(&guid, description2, name2, context, zarn::HandleFrom<HMONITOR>(2));
   }
   return DD_OK;
 }

@@ -66,7 +66,7 @@ uintptr_t HandleValue(H handle) {
 }
 template <typename H>
 H MakeHandle(uintptr_t value) {
-  return reinterpret_cast<H>(value);
+  return zarn::HandleFrom<H>(value);
 }
 
 DeviceContext* FindDc(HDC dc);

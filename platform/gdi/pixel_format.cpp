@@ -263,7 +263,7 @@ Converter::Converter(const PixelFormat& source, const PixelFormat& dest)
   if (!source.Indexed() && !rawCopy_) span_ = SpanOf(source, dest);
 
 #define ZARN_ROW(s, d) \
-  if (source.bitCount == s && dest.bitCount == d) row_ = &Converter::Row<s, d>;
+  if (source.bitCount == (s) && dest.bitCount == (d)) row_ = &Converter::Row<(s), (d)>;
 #define ZARN_ROWS(s) ZARN_ROW(s, 8) ZARN_ROW(s, 16) ZARN_ROW(s, 24) ZARN_ROW(s, 32)
   ZARN_ROWS(1) ZARN_ROWS(4) ZARN_ROWS(8) ZARN_ROWS(16) ZARN_ROWS(24) ZARN_ROWS(32)
 #undef ZARN_ROWS

@@ -21,7 +21,7 @@ void Rows(const StretchJob& j) {
     uint8_t* d = j.dst + r * j.dstPitch;
     // A repeated source row gives the row just written (not when keyed: the row beneath
     // differs).
-    if (!Keyed && s == lastSource) {
+    if (!Keyed && lastRow && s == lastSource) {
       std::memcpy(d, lastRow, static_cast<size_t>(j.w) * B);
       continue;
     }

@@ -93,7 +93,7 @@ void Rows(const StretchJob& j, const Plan& plan) {
   for (int r = 0; r < j.h; ++r) {
     const uint8_t* s = j.rows[r];
     uint8_t* d = j.dst + r * j.dstPitch;
-    if (!Keyed && s == lastSource) {
+    if (!Keyed && lastRow && s == lastSource) {
       std::memcpy(d, lastRow, rowBytes);
       continue;
     }

@@ -27,8 +27,8 @@ void GetSystemInfo(SYSTEM_INFO* info) {
   long processors = sysconf(_SC_NPROCESSORS_ONLN);
   info->dwPageSize = page > 0 ? static_cast<DWORD>(page) : 4096;
   info->dwAllocationGranularity = info->dwPageSize;
-  info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(static_cast<uintptr_t>(0x10000));
-  info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(
+  info->lpMinimumApplicationAddress = zarn::HandleFrom<LPVOID>(0x10000);
+  info->lpMaximumApplicationAddress = zarn::HandleFrom<LPVOID>(
       static_cast<uintptr_t>(sizeof(void*) == 8 ? 0x7FFFFFFEFFFFull : 0x7FFEFFFFull));
   info->dwNumberOfProcessors = processors > 0 ? static_cast<DWORD>(processors) : 1;
   unsigned count = info->dwNumberOfProcessors < 8 * sizeof(DWORD_PTR)

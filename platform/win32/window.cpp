@@ -55,7 +55,7 @@ Window* Find(HWND hwnd) {
   return it == S().windows.end() ? nullptr : &it->second;
 }
 
-HWND HandleOf(uintptr_t id) { return reinterpret_cast<HWND>(id); }
+HWND HandleOf(uintptr_t id) { return zarn::HandleFrom<HWND>(id); }
 
 // The window that host events go to: the one bound to the host window, else the first.
 HWND MainWindow() {
@@ -133,9 +133,7 @@ void Pump() {
         break;
       }
       case host::EventKind::MouseWheel:
-        if (main)
-          PostTo(main, WM_MOUSEWHEEL,
-                 static_cast<WPARAM>(static_cast<uint32_t>(e.value & 0xFFFF) << 16), 0);
+        if (main) PostTo(main, WM_MOUSEWHEEL, static_cast<WPARAM>(e.value & 0xFFFF) << 16, 0);
         break;
       default: break;
     }
@@ -205,9 +203,7 @@ void ScreenSize(int* width, int* height) {
   host::Get().DesktopSize(width, height);
 }
 
-HINSTANCE ProgramInstance() {
-  return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
-}
+HINSTANCE ProgramInstance() { return zarn::HandleFrom<HINSTANCE>(0x400000); }
 
 }  // namespace zarn::win32
 
@@ -250,7 +246,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   w.rect = RECT{x, y, x + width, y + height};
   w.hostWindow = first;
   S().windows[id] = w;
-  HWND hwnd = reinterpret_cast<HWND>(id);
+  HWND hwnd = zarn::win32::HandleOf(id);
   SendMessageA(hwnd, WM_CREATE, 0, 0);
   if (!Find(hwnd)) return nullptr;  // destroyed while being created
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
@@ -299,14 +295,14 @@ int GetSystemMetrics(int index) {
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   // Only the system cursors exist.
   if (instance || !IS_INTRESOURCE(name)) return nullptr;
-  return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x20000) +
+  return zarn::HandleFrom<HCURSOR>(static_cast<uintptr_t>(0x20000) +
                                    reinterpret_cast<uintptr_t>(name));
 }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (!instance) {
     if (!IS_INTRESOURCE(name)) return nullptr;
-    return reinterpret_cast<HICON>(static_cast<uintptr_t>(0x30000) +
+    return zarn::HandleFrom<HICON>(static_cast<uintptr_t>(0x30000) +
                                    reinterpret_cast<uintptr_t>(name));
   }
   // A program's own icons come from its resources.

@@ -8,7 +8,7 @@
 namespace zarn::host {
 
 const BackendEntry kBackends[] = {
-#define ZARN_BACKEND(word, description, make) {#word, description, &make},
+#define ZARN_BACKEND(word, description, make) {#word, (description), &(make)},
 #include "host/backends.def"
 #undef ZARN_BACKEND
 };

@@ -118,11 +118,13 @@ bool MakeFolders(const std::string& path, std::string* reason) {
     if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) failure = std::strerror(errno);
     if (end != std::string::npos) end = path.find_first_not_of('/', end);
   }
-  struct stat st;
-  if (failure.empty() && ::stat(path.empty() ? "." : path.c_str(), &st) != 0)
-    failure = std::strerror(errno);
-  else if (failure.empty() && !S_ISDIR(st.st_mode))
-    failure = std::strerror(ENOTDIR);
+  if (failure.empty()) {
+    struct stat st;
+    if (::stat(path.empty() ? "." : path.c_str(), &st) != 0)
+      failure = std::strerror(errno);
+    else if (!S_ISDIR(st.st_mode))
+      failure = std::strerror(ENOTDIR);
+  }
   if (reason) *reason = failure;
   return failure.empty();
 }

@@ -46,7 +46,7 @@ int PlatformScanCode(SDL_Scancode code) {
     case SDL_SCANCODE_APOSTROPHE: return 0x28;
     case SDL_SCANCODE_GRAVE: return 0x29;
     case SDL_SCANCODE_LSHIFT: return 0x2A;
-    case SDL_SCANCODE_BACKSLASH: return 0x2B;
+    case SDL_SCANCODE_BACKSLASH:
     case SDL_SCANCODE_NONUSHASH: return 0x2B;
     case SDL_SCANCODE_Z: return 0x2C;
     case SDL_SCANCODE_X: return 0x2D;

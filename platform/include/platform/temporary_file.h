@@ -20,7 +20,7 @@ inline std::string CreateTemporaryBeside(const std::filesystem::path& folder, in
   for (int attempt = 0; attempt < 64; ++attempt) {
     char leaf[16];
     std::snprintf(leaf, sizeof(leaf), ".part-%06x", static_cast<unsigned>(pick() & 0xFFFFFF));
-    const std::string candidate = (folder / leaf).string();
+    std::string candidate = (folder / leaf).string();
     errno = 0;
     // "x": created here, never an existing file opened.
     if (FILE* file = std::fopen(candidate.c_str(), "wbx")) {

@@ -74,7 +74,16 @@ ZARN_HANDLE_TYPE(HFONT);
 ZARN_HANDLE_TYPE(HPALETTE);
 ZARN_HANDLE_TYPE(HPEN);
 
-#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+namespace zarn {
+// Handles, and the resource numbers that stand in names, are numbers in pointers, as the real
+// system has them; every one is made here.
+template <typename H>
+inline H HandleFrom(uintptr_t value) {
+  return reinterpret_cast<H>(value);  // NOLINT(performance-no-int-to-ptr)
+}
+}  // namespace zarn
+
+#define INVALID_HANDLE_VALUE (zarn::HandleFrom<HANDLE>(~uintptr_t{0}))
 
 struct RECT {
   LONG left;
@@ -177,7 +186,7 @@ struct MSG {
 };
 typedef MSG* LPMSG;
 
-#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<WORD>(i))))
+#define MAKEINTRESOURCEA(i) (zarn::HandleFrom<LPSTR>(static_cast<WORD>(i)))
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
 #define IS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
 
