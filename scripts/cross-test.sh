@@ -15,7 +15,7 @@ build_only=0
 what=()
 if [ "${2:-}" = --build-only ]; then
   build_only=1
-  what=(-DZARN_TESTS=OFF -DZARN_PROBES=OFF -DZARN_DATA=OFF)
+  what=(-DZARN_TESTS=OFF -DZARN_DATA=OFF)
 else
   what=(-DZARN_TESTS=ON)
 fi

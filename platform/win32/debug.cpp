@@ -31,10 +31,13 @@ Told& ToldLines() {
   static Told* told = new Told;  // outlives every static destructor
   return *told;
 }
+// A fresh machine has told nothing, and its first line starts a line: a test that follows
+// one whose output ended mid-line sees the same text as a test run on its own.
 void ForgetTold() {
   Told& t = ToldLines();
   std::lock_guard<std::mutex> guard(t.lock);
   t.lines.clear();
+  atLineStart = true;
 }
 const bool kResetRegistered = (zarn::win32::AddResetHook(ForgetTold), true);
 

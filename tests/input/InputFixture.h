@@ -1,5 +1,5 @@
-// Shared by the input tests: a headless machine with one shown window, and an input object
-// whose fields the tests may read.
+// Shared by the input object's tests: the input machine, and an input object whose fields the
+// tests may read.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,26 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "HeadlessWindow.h"
-#include "dinput/device_view.h"
+#include "InputMachine.h"
 #include "input/ZarnInput.h"
 #include "platform/dinput.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
 namespace input_test {
-
-// Platform scan codes of the keys the tests press.
-enum Scan : int {
-  kEscape = 0x01,
-  kOne = 0x02,
-  kA = 0x1E,
-  kS = 0x1F,
-  kZ = 0x2C,
-  kLeftShift = 0x2A,
-  kSpace = 0x39,
-  kLeftArrow = 0xCB,
-};
 
 // Exposes the object's fields and internal steps.
 class TestInput : public ZarnInput {
@@ -61,38 +48,9 @@ class TestInput : public ZarnInput {
   using ZarnInput::window;
 };
 
-class InputTest : public ::testing::Test {
+class InputTest : public InputMachine {
  protected:
-  void SetUp() override { Start(true); }
-
-  // A fresh machine; with `active` the window becomes the active application. Without `pump`
-  // the message queue has not yet taken in what showing the window did.
-  void Start(bool active, bool joystick = false, bool pump = true) {
-    zarn::testing::HeadlessConfig config;
-    config.activateOnShow = active;
-    zarn::testing::UseHeadless(config);
-    if (joystick) zarn::testing::QueueJoystickAttached(true);
-    window = test_support::ShowPopup("InputTest", 640, 480, 0, pump);
-    ASSERT_NE(window, nullptr);
-    baseline = zarn::dinput::LiveObjects();
-  }
-
-  static void Pump() { test_support::PumpMessages(); }
-
-  static void Activate(bool active) {
-    zarn::testing::QueueActivate(active);
-    Pump();
-  }
-
-  static void Key(int scan, bool down) { zarn::testing::QueueKey(scan, down); }
-
   HRESULT CreateInput(TestInput* in) { return in->Create(GetModuleHandleA(nullptr), window); }
-
-  static zarn::dinput::DeviceView View(IUnknown* device) {
-    zarn::dinput::DeviceView view;
-    EXPECT_TRUE(zarn::dinput::Inspect(device, &view));
-    return view;
-  }
 
   // Key codes whose state is not 0.
   static std::vector<int> DownCodes(const ZarnInput& in) {
@@ -101,9 +59,6 @@ class InputTest : public ::testing::Test {
       if (in.GetKeyState(static_cast<WORD>(c)) != 0) codes.push_back(c);
     return codes;
   }
-
-  HWND window = nullptr;
-  int baseline = 0;  // stand-in objects alive before the test made any
 };
 
 // An input object created on the fresh machine, and the mouse read as pairs.

@@ -1,5 +1,6 @@
-// Shared by these display tests: a fresh headless machine with a window, a screen opened full
-// screen in one of the five pixel formats, raw pixel access, files in a scratch folder.
+// Shared by the shape, text, BMP-writing, palette, fade and mode tests: a fresh headless machine
+// with a window, a screen opened full screen in one of the five pixel formats, raw pixel
+// access, files in a scratch folder.
 #pragma once
 
 #include <gtest/gtest.h>

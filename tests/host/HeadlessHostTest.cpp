@@ -399,22 +399,4 @@ TEST(HeadlessScript, AScriptThatCannotBeReadIsReportedByItsSetting) {
   EXPECT_NE(host->ScriptError().find("folder"), std::string::npos) << host->ScriptError();
 }
 
-TEST(Faults, FailTheArmedNumberOfTimesAfterSkipping) {
-  zarn::testing::UseHeadless();
-  zarn::testing::ArmFault("site", 2, 1);
-  EXPECT_FALSE(zarn::FaultHit("site"));
-  EXPECT_TRUE(zarn::FaultHit("site"));
-  EXPECT_TRUE(zarn::FaultHit("site"));
-  EXPECT_FALSE(zarn::FaultHit("site"));
-  EXPECT_FALSE(zarn::FaultHit("other"));
-}
-
-TEST(DebugOutput, IsKeptForTests) {
-  zarn::testing::UseHeadless();
-  OutputDebugStringA("handle is null\n");
-  OutputDebugStringA(nullptr);
-  EXPECT_EQ(zarn::testing::TakeDebugOutput(), "handle is null\n");
-  EXPECT_EQ(zarn::testing::TakeDebugOutput(), "");
-}
-
 }  // namespace

@@ -2,12 +2,12 @@
 #include <string>
 #include <utility>
 
-#include "InputFixture.h"
+#include "InputMachine.h"
 
 namespace input_test {
 namespace {
 
-using KeyboardServicesTest = InputTest;
+using KeyboardServicesTest = InputMachine;
 
 TEST_F(KeyboardServicesTest, MapVirtualKeyTranslatesBothWays) {
   struct Case {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "InputFixture.h"
+#include "InputMachine.h"
 
 namespace input_test {
 namespace {
@@ -16,7 +16,7 @@ using zarn::testing::QueueMouseButton;
 using zarn::testing::QueueMouseMove;
 using zarn::testing::QueueWheel;
 
-class DirectInputTest : public InputTest {
+class DirectInputTest : public InputMachine {
  protected:
   void TearDown() override {
     for (IDirectInputDeviceA* d : made) d->Release();
