@@ -23,6 +23,15 @@ namespace {
 
 using zarn::testing::HeadlessConfig;
 
+// Writes an input script beside the test's other files and returns a configuration that plays it.
+HeadlessConfig WithScript(const char* name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path) << text;
+  HeadlessConfig config;
+  config.inputScript = path;
+  return config;
+}
+
 TEST(HeadlessClock, SleepVerticalBlankAndReads) {
   zarn::testing::UseHeadless();
   uint64_t t0 = zarn::testing::NowMicroseconds();
@@ -39,12 +48,9 @@ TEST(HeadlessClock, SleepVerticalBlankAndReads) {
 }
 
 TEST(HeadlessScript, KeysArriveAtTheirFrameAndUnknownLinesAreSkipped) {
-  std::string path = ::testing::TempDir() + "headless_script.txt";
-  std::ofstream(path) << "# comment\n0 down Left\n2 up Left\n2 press Space\nnonsense\n"
-                         "1 down NoSuchKey\n";
-  HeadlessConfig config;
-  config.inputScript = path;
-  zarn::testing::UseHeadless(config);
+  zarn::testing::UseHeadless(WithScript("headless_script.txt",
+                                        "# comment\n0 down Left\n2 up Left\n2 press Space\n"
+                                        "nonsense\n1 down NoSuchKey\n"));
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "Script";
@@ -75,12 +81,10 @@ TEST(HeadlessScript, KeysArriveAtTheirFrameAndUnknownLinesAreSkipped) {
 // A lock key turns over as it goes down (not while it is held); a script can also set one
 // as the machine would have started.
 TEST(HeadlessScript, LockKeysTurnOverAtEachPressOrAsTheScriptSays) {
-  std::string path = ::testing::TempDir() + "headless_locks.txt";
-  std::ofstream(path) << "1 press CapsLock\n2 down NumLock\n3 down NumLock\n4 up NumLock\n"
-                         "5 capslock off\n5 numlock on\n6 capslock off\n";
-  HeadlessConfig config;
-  config.inputScript = path;
-  zarn::testing::UseHeadless(config);
+  zarn::testing::UseHeadless(WithScript("headless_locks.txt",
+                                        "1 press CapsLock\n2 down NumLock\n3 down NumLock\n"
+                                        "4 up NumLock\n5 capslock off\n5 numlock on\n"
+                                        "6 capslock off\n"));
   zarn::host::Host& host = zarn::host::Get();
   using zarn::host::kCapsLock;
   using zarn::host::kNumLock;
@@ -219,10 +223,7 @@ TEST(HeadlessFrames, AWaitForInputIsNoFrame) {
 // tarnok's loop looks for messages, runs a frame and sleeps, and never waits for a message:
 // the script's activation must reach it while its flips pace without showing anything.
 TEST(HeadlessFrames, ActivationReachesALoopThatNeverWaits) {
-  const std::string path = ::testing::TempDir() + "headless_never_waits.txt";
-  std::ofstream(path) << "2 deactivate\n20 activate\n";
-  HeadlessConfig config;
-  config.inputScript = path;
+  HeadlessConfig config = WithScript("headless_never_waits.txt", "2 deactivate\n20 activate\n");
   config.frames = 40;
   zarn::testing::UseHeadless(config);
   WNDCLASSA wc{};
