@@ -6,6 +6,7 @@
 #include "copy_forms.h"
 #include "kept_runs.h"
 #include "row_moves.h"
+#include "vectors.h"
 
 namespace zarn::pixels::avx2 {
 namespace {
@@ -158,11 +159,6 @@ void KeyedOf(const KeyedJob& j) {
   }
 }
 
-struct Avx2Vector {
-  static constexpr size_t kBytes = 32;
-  static __m256i Load(const uint8_t* p) { return avx2::Load(p); }
-  static void Store(uint8_t* p, __m256i v) { avx2::Store(p, v); }
-};
 using Moves32 = RowMoves<Avx2Vector>;
 
 void MoveSpan32(uint8_t* d, const uint8_t* s, size_t n) {
@@ -224,7 +220,6 @@ void CopyKeyed(const KeyedJob& job) {
   switch (job.bytes) {
     case 1: KeyedOf<1>(job); break;
     case 2: KeyedOf<2>(job); break;
-    case 3: ssse3::CopyKeyed(job); break;
     default: KeyedOf<4>(job); break;
   }
 }
@@ -233,7 +228,6 @@ int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bou
   switch (bytes) {
     case 1: return KeptRunsOf<1>(row, w, key, bounds);
     case 2: return KeptRunsOf<2>(row, w, key, bounds);
-    case 3: return scalar::KeptRuns(row, w, bytes, key, bounds);
     default: return KeptRunsOf<4>(row, w, key, bounds);
   }
 }
