@@ -17,8 +17,9 @@
 namespace zarn::pixels {
 namespace {
 
-constexpr int kFormCount = static_cast<int>(Form::kAvx512) + 1;
-constexpr const char* kNames[kFormCount] = {"scalar", "sse2", "ssse3", "avx2", "avx512"};
+// ZARN_PIXEL_FORM's words, in the order of Form.
+constexpr const char* kNames[] = {"scalar", "sse2", "ssse3", "avx2", "avx512"};
+constexpr int kFormCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
 
 Form Detect() {
 #if defined(__x86_64__) || defined(__i386__)
