@@ -55,23 +55,24 @@ inline void StoreStep(uint8_t* p, __m128i v) {
 // keyed is rarely predictable in small pictures. Done twice over the same pixels it gives the
 // same result, so a row's last step may overlap the one before.
 template <int B, bool Range, int Bytes>
-inline void KeyedStep(uint8_t* d, const uint8_t* s, const KeyLanes<Sse2Vector, B>& c) {
+inline void KeyedStep(uint8_t* d, const uint8_t* s, const KeyLanes& c) {
   const __m128i v = LoadStep<Bytes>(s);
-  StoreStep<Bytes>(d, Select(Kept<Sse2Vector, B, Range>(v, c), Written(v, c), LoadStep<Bytes>(d)));
+  StoreStep<Bytes>(d,
+                   Select(Kept<B, Range>(v, c), _mm_and_si128(v, c.written), LoadStep<Bytes>(d)));
 }
 
 // Rows of one or two steps (narrow pictures and the cut edges of tiles), every load before
 // the stores; a row with no keyed pixel is stored as it is, without reading the destination.
 template <int B, bool Range, int Bytes>
-void KeyedShort(const KeyedJob& j, const KeyLanes<Sse2Vector, B>& c) {
+void KeyedShort(const KeyedJob& j, const KeyLanes& c) {
   constexpr int kFull = Bytes == 16 ? 0xFFFF : 0xFF;
   const int last = j.w * B - Bytes;
   const uint8_t* s = j.src;
   uint8_t* d = j.dst;
   for (int y = 0; y < j.h; ++y, s += j.srcPitch, d += j.dstPitch) {
     const __m128i a = LoadStep<Bytes>(s), b = LoadStep<Bytes>(s + last);
-    const __m128i ka = Kept<Sse2Vector, B, Range>(a, c), kb = Kept<Sse2Vector, B, Range>(b, c);
-    const __m128i oa = Written(a, c), ob = Written(b, c);
+    const __m128i ka = Kept<B, Range>(a, c), kb = Kept<B, Range>(b, c);
+    const __m128i oa = _mm_and_si128(a, c.written), ob = _mm_and_si128(b, c.written);
     if ((_mm_movemask_epi8(_mm_and_si128(ka, kb)) & kFull) == kFull) {
       StoreStep<Bytes>(d, oa);
       StoreStep<Bytes>(d + last, ob);
@@ -90,7 +91,7 @@ void KeyedSse2(const KeyedJob& j) {
     KeyedTail<B>(j, 0);
     return;
   }
-  const KeyLanes<Sse2Vector, B> c = KeyLanesOf<Sse2Vector, B>(j.key, j.written);
+  const KeyLanes c = KeyLanesOf<B>(j.key, j.written);
   if (bytes < 16) {
     KeyedShort<B, Range, 8>(j, c);
   } else if (bytes <= 32) {
@@ -131,10 +132,10 @@ void MoveSpan16(uint8_t* d, const uint8_t* s, size_t n) {
 
 template <int B, bool Range>
 int KeptRunsSse2(const uint8_t* row, int w, const Key& key, uint16_t* bounds) {
-  const KeyLanes<Sse2Vector, B> c = KeyLanesOf<Sse2Vector, B>(key, 0xFFFFFFFFu);
+  const KeyLanes c = KeyLanesOf<B>(key, 0xFFFFFFFFu);
   return RunsBySteps<B, 16>(row, w, key, bounds, [&c](const uint8_t* p) {
-    return static_cast<uint32_t>(
-        _mm_movemask_epi8(Kept<Sse2Vector, B, Range>(Sse2Vector::Load(p), c)));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(Kept<B, Range>(v, c)));
   });
 }
 

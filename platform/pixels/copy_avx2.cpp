@@ -5,57 +5,105 @@
 
 #include "copy_forms.h"
 #include "kept_runs.h"
-#include "lanes.h"
 #include "row_moves.h"
 #include "vectors.h"
 
 namespace zarn::pixels::avx2 {
 namespace {
 
+template <int B>
+struct Lanes;
+template <>
+struct Lanes<1> {
+  static __m256i Set(uint32_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+  static __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi8(a, b); }
+  static __m256i Greater(__m256i a, __m256i b) { return _mm256_cmpgt_epi8(a, b); }
+  static __m256i Equal(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
+  static constexpr uint32_t kSign = 0x80u;
+};
+template <>
+struct Lanes<2> {
+  static __m256i Set(uint32_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+  static __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi16(a, b); }
+  static __m256i Greater(__m256i a, __m256i b) { return _mm256_cmpgt_epi16(a, b); }
+  static __m256i Equal(__m256i a, __m256i b) { return _mm256_cmpeq_epi16(a, b); }
+  static constexpr uint32_t kSign = 0x8000u;
+};
+template <>
+struct Lanes<4> {
+  static __m256i Set(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+  static __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
+  static __m256i Greater(__m256i a, __m256i b) { return _mm256_cmpgt_epi32(a, b); }
+  static __m256i Equal(__m256i a, __m256i b) { return _mm256_cmpeq_epi32(a, b); }
+  static constexpr uint32_t kSign = 0x80000000u;
+};
+
 // Steps a row from which a picture counts as wide.
 constexpr int kWide = 4;
 
-template <int B>
-using Consts = KeyLanes<Avx2Vector, B>;
+struct Consts {
+  __m256i mask, low, bias, limit, written;
+};
 
 // One step of 32 bytes, without branches (whether a step is keyed is rarely predictable in
 // small pictures). Done twice over the same pixels it gives the same result, so a row's last
 // step may overlap the one before. Range: the key is a range; else one value.
 template <int B, bool Range>
-inline __m256i Mixed(__m256i v, __m256i old, const Consts<B>& c) {
-  const __m256i out = Written(v, c);
-  if (Range) return _mm256_blendv_epi8(old, out, Kept<Avx2Vector, B, true>(v, c));
-  return _mm256_blendv_epi8(out, old, Matched(v, c));
+inline __m256i Mixed(__m256i v, __m256i old, const Consts& c) {
+  using L = Lanes<B>;
+  const __m256i m = B <= 2 ? v : _mm256_and_si256(v, c.mask);
+  const __m256i out = _mm256_and_si256(v, c.written);
+  if (Range)
+    return _mm256_blendv_epi8(old, out,
+                              L::Greater(_mm256_xor_si256(L::Sub(m, c.low), c.bias), c.limit));
+  return _mm256_blendv_epi8(out, old, L::Equal(m, c.low));
 }
 
-constexpr auto Load = Avx2Vector::Load;
-constexpr auto Store = Avx2Vector::Store;
+// All ones in the lanes of pixels that are copied.
+template <int B, bool Range>
+inline __m256i Kept(__m256i v, const Consts& c) {
+  using L = Lanes<B>;
+  const __m256i m = B <= 2 ? v : _mm256_and_si256(v, c.mask);
+  if (Range) return L::Greater(_mm256_xor_si256(L::Sub(m, c.low), c.bias), c.limit);
+  return _mm256_xor_si256(L::Equal(m, c.low), _mm256_set1_epi32(-1));
+}
+
+inline __m256i Load(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 template <int B, bool Range>
-inline void Chunk(uint8_t* d, const uint8_t* s, const Consts<B>& c) {
+inline void Chunk(uint8_t* d, const uint8_t* s, const Consts& c) {
   const __m256i v0 = Load(s), v1 = Load(s + 32), v2 = Load(s + 64), v3 = Load(s + 96);
-  const __m256i k0 = Kept<Avx2Vector, B, Range>(v0, c), k1 = Kept<Avx2Vector, B, Range>(v1, c),
-                k2 = Kept<Avx2Vector, B, Range>(v2, c), k3 = Kept<Avx2Vector, B, Range>(v3, c);
+  const __m256i k0 = Kept<B, Range>(v0, c), k1 = Kept<B, Range>(v1, c), k2 = Kept<B, Range>(v2, c),
+                k3 = Kept<B, Range>(v3, c);
   const __m256i all = _mm256_and_si256(_mm256_and_si256(k0, k1), _mm256_and_si256(k2, k3));
   if (_mm256_testc_si256(all, _mm256_set1_epi32(-1))) {
-    Store(d, Written(v0, c));
-    Store(d + 32, Written(v1, c));
-    Store(d + 64, Written(v2, c));
-    Store(d + 96, Written(v3, c));
+    Store(d, _mm256_and_si256(v0, c.written));
+    Store(d + 32, _mm256_and_si256(v1, c.written));
+    Store(d + 64, _mm256_and_si256(v2, c.written));
+    Store(d + 96, _mm256_and_si256(v3, c.written));
     return;
   }
   const __m256i any = _mm256_or_si256(_mm256_or_si256(k0, k1), _mm256_or_si256(k2, k3));
   if (_mm256_testz_si256(any, any)) return;
-  Store(d, _mm256_blendv_epi8(Load(d), Written(v0, c), k0));
-  Store(d + 32, _mm256_blendv_epi8(Load(d + 32), Written(v1, c), k1));
-  Store(d + 64, _mm256_blendv_epi8(Load(d + 64), Written(v2, c), k2));
-  Store(d + 96, _mm256_blendv_epi8(Load(d + 96), Written(v3, c), k3));
+  Store(d, _mm256_blendv_epi8(Load(d), _mm256_and_si256(v0, c.written), k0));
+  Store(d + 32, _mm256_blendv_epi8(Load(d + 32), _mm256_and_si256(v1, c.written), k1));
+  Store(d + 64, _mm256_blendv_epi8(Load(d + 64), _mm256_and_si256(v2, c.written), k2));
+  Store(d + 96, _mm256_blendv_epi8(Load(d + 96), _mm256_and_si256(v3, c.written), k3));
 }
 
 template <int B, bool Range>
 void Keyed(const KeyedJob& j) {
+  using L = Lanes<B>;
   constexpr int kStep = 32 / B;
-  const Consts<B> c = KeyLanesOf<Avx2Vector, B>(j.key, j.written);
+  Consts c;
+  c.mask = L::Set(j.key.mask);
+  c.low = L::Set(j.key.low);
+  c.bias = L::Set(L::kSign);
+  c.limit = L::Set((j.key.high - j.key.low) ^ L::kSign);
+  c.written = L::Set(B == 4 ? j.written : 0xFFFFFFFFu);
   // Held in locals: the stores may alias the job as far as the compiler knows.
   const int last = (j.w - kStep) * B;
   const uint8_t* s = j.src;
@@ -68,15 +116,15 @@ void Keyed(const KeyedJob& j) {
     const __m256i all = _mm256_set1_epi32(-1);
     for (int y = 0; y < h; ++y, s += sp, d += dp) {
       const __m256i a = Load(s), b = Load(s + last);
-      const __m256i ka = Kept<Avx2Vector, B, Range>(a, c), kb = Kept<Avx2Vector, B, Range>(b, c);
+      const __m256i ka = Kept<B, Range>(a, c), kb = Kept<B, Range>(b, c);
       if (_mm256_testc_si256(_mm256_and_si256(ka, kb), all)) {
-        Store(d, Written(a, c));
-        Store(d + last, Written(b, c));
+        Store(d, _mm256_and_si256(a, c.written));
+        Store(d + last, _mm256_and_si256(b, c.written));
         continue;
       }
       const __m256i oa = Load(d), ob = Load(d + last);
-      Store(d, _mm256_blendv_epi8(oa, Written(a, c), ka));
-      Store(d + last, _mm256_blendv_epi8(ob, Written(b, c), kb));
+      Store(d, _mm256_blendv_epi8(oa, _mm256_and_si256(a, c.written), ka));
+      Store(d + last, _mm256_blendv_epi8(ob, _mm256_and_si256(b, c.written), kb));
     }
     return;
   }
@@ -134,9 +182,15 @@ void MoveSpan32(uint8_t* d, const uint8_t* s, size_t n) {
 
 template <int B, bool Range>
 int KeptRunsOf(const uint8_t* row, int w, const Key& key, uint16_t* bounds) {
-  const Consts<B> c = KeyLanesOf<Avx2Vector, B>(key, 0xFFFFFFFFu);
+  using L = Lanes<B>;
+  Consts c;
+  c.mask = L::Set(key.mask);
+  c.low = L::Set(key.low);
+  c.bias = L::Set(L::kSign);
+  c.limit = L::Set((key.high - key.low) ^ L::kSign);
+  c.written = _mm256_set1_epi32(-1);
   return RunsBySteps<B, 32>(row, w, key, bounds, [&c](const uint8_t* p) {
-    return static_cast<uint32_t>(_mm256_movemask_epi8(Kept<Avx2Vector, B, Range>(Load(p), c)));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(Kept<B, Range>(Load(p), c)));
   });
 }
 

@@ -84,7 +84,7 @@ inline __m128i Gather(const uint8_t* s, const Step& step, const int32_t* columns
 
 template <int B, bool Keyed>
 void Rows(const StretchJob& j, const Plan& plan) {
-  const KeyLanes<Sse2Vector, B> c = KeyLanesOf<Sse2Vector, B>(Keyed ? *j.key : Key{}, ~0u);
+  const KeyLanes c = KeyLanesOf<B>(Keyed ? *j.key : Key{}, ~0u);
   const size_t count = plan.steps.size();
   const Step* steps = plan.steps.data();
   const size_t rowBytes = static_cast<size_t>(j.w) * B;
@@ -106,7 +106,7 @@ void Rows(const StretchJob& j, const Plan& plan) {
       const __m128i v = Gather(s, step, j.columns, step.at / B, B);
       __m128i* to = reinterpret_cast<__m128i*>(d + step.at);
       if (Keyed) {
-        _mm_storeu_si128(to, Select(Kept<Sse2Vector, B, true>(v, c), v, _mm_loadu_si128(to)));
+        _mm_storeu_si128(to, Select(Kept<B, true>(v, c), v, _mm_loadu_si128(to)));
       } else {
         _mm_storeu_si128(to, v);
       }

@@ -1,6 +1,5 @@
-// The vector registers the forms' kernels are written over (row_moves.h, fill_rows.h,
-// lanes.h): each gives its register type Reg, kBytes, and Load and Store of one register at
-// any alignment. Each is defined only where
+// The vector registers the forms' kernels are written over (row_moves.h, fill_rows.h): each
+// gives kBytes, and Load and Store of one register at any alignment. Each is defined only where
 // its instructions are enabled, with internal linkage, so that a file built for wider
 // instructions keeps its own copy.
 #pragma once
@@ -17,7 +16,6 @@ namespace {
 
 #if defined(__SSE2__)
 struct Sse2Vector {
-  using Reg = __m128i;
   static constexpr size_t kBytes = 16;
   static __m128i Load(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -28,7 +26,6 @@ struct Sse2Vector {
 
 #if defined(__AVX2__)
 struct Avx2Vector {
-  using Reg = __m256i;
   static constexpr size_t kBytes = 32;
   static __m256i Load(const uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -41,7 +38,6 @@ struct Avx2Vector {
 
 #if defined(__AVX512F__)
 struct Avx512Vector {
-  using Reg = __m512i;
   static constexpr size_t kBytes = 64;
   static __m512i Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
   static void Store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
