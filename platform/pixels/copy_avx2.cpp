@@ -11,6 +11,9 @@
 namespace zarn::pixels::avx2 {
 namespace {
 
+// The key test for 256-bit registers, written here in intrinsics rather than taken from
+// lanes.h's: written once over a vector type, the AVX2 keyed copy ran 8 % more instructions on
+// a 32 x 32 keyed sprite and 14 % more on a 256 x 256 one (callgrind, g++ 12 -O2).
 template <int B>
 struct Lanes;
 template <>
