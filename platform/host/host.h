@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zarn::host {
 
@@ -213,6 +214,9 @@ class Host final : private Core {
 
 // The process's host, made on first use from the settings.
 Host& Get();
+// Ends the process before the program starts, as for a setting it cannot follow: each
+// problem on a line of standard error, then status 2.
+[[noreturn]] void Refuse(const std::vector<std::string>& problems);
 const Settings& CurrentSettings();
 
 // Replaces the process's host (tests). Takes ownership.

@@ -1,11 +1,10 @@
-// Blends and shades: the scalar form (the reference), the 16-byte vector form and the one
-// place that picks a form.
+// Blends and shades: the scalar form (the reference) and the 16-byte vector form.
 #include "platform/pixels/blend.h"
 
 #include <cstring>
 
 #include "blend_forms.h"
-#include "platform/pixels/cpu.h"
+#include "dispatch.h"
 #include "platform/pixels/key.h"
 
 #if defined(__SSE2__)
@@ -127,17 +126,7 @@ void MixRows(const MixJob& job) {
   if (job.type != 15 && job.type != 16 && job.type != 24 && job.type != 32) return;
   MixJob j = job;
   if (j.weight > 256) j.weight = 256;
-  switch (ActiveForm()) {
-#if defined(__x86_64__) || defined(__i386__)
-    case Form::kAvx512:
-    case Form::kAvx2: avx2::MixRows(j); return;
-#endif
-#if defined(__SSE2__)
-    case Form::kSsse3:
-    case Form::kSse2: sse2::MixRows(j); return;
-#endif
-    default: scalar::MixRows(j); return;
-  }
+  Active().mixRows(j);
 }
 
 }  // namespace zarn::pixels

@@ -1,4 +1,4 @@
-// The forms of the blends and shades; blend.cpp picks one.
+// The forms of the blends and shades; dispatch.cpp lists them.
 #pragma once
 
 #include "platform/pixels/blend.h"

@@ -1,7 +1,8 @@
-// The row conversions: the choice of form, and the SSE2 form (the x86-64 floor).
+// The row conversions: what they share, and the SSE2 form (the x86-64 floor).
 #include <cstring>
 
 #include "pixels/convert_forms.h"
+#include "pixels/dispatch.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,9 +59,8 @@ void IndexedRow(const uint8_t* s, int n, const uint32_t* table, int destBytes, u
   }
 }
 
-namespace {
-
-void ScalarInterleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
+namespace scalar {
+void Interleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
   for (int i = 0; i < n; ++i, d += 4) {
     d[0] = planes[0][i];
     d[1] = planes[1][i];
@@ -68,9 +68,11 @@ void ScalarInterleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
     d[3] = planes[3][i];
   }
 }
+}  // namespace scalar
 
 #if defined(__SSE2__)
-void Sse2Interleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
+namespace sse2 {
+void Interleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     auto load = [i](const uint8_t* p) {
@@ -88,24 +90,18 @@ void Sse2Interleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
   }
   if (i < n) {
     const uint8_t* const rest[4] = {planes[0] + i, planes[1] + i, planes[2] + i, planes[3] + i};
-    ScalarInterleave4(rest, n - i, d + 4 * i);
+    scalar::Interleave4(rest, n - i, d + 4 * i);
   }
 }
+}  // namespace sse2
 #endif
-
-}  // namespace
 
 void Interleave4(const uint8_t* const planes[4], int n, uint8_t* d, Form form) {
-  if (n <= 0) return;
-#if defined(__SSE2__)
-  if (form != Form::kScalar && Supported(form)) return Sse2Interleave4(planes, n, d);
-#endif
-  (void)form;
-  ScalarInterleave4(planes, n, d);
+  if (n > 0) KernelsOf(form).interleave4(planes, n, d);
 }
 
 void Interleave4(const uint8_t* const planes[4], int n, uint8_t* d) {
-  Interleave4(planes, n, d, ActiveForm());
+  if (n > 0) Active().interleave4(planes, n, d);
 }
 
 #if defined(__SSE2__)
@@ -227,35 +223,22 @@ constexpr RowTable kSse2Rows = {
 };
 
 }  // namespace
-#endif
 
 namespace convert_detail {
-const ConvertRowFunction* Sse2Rows() {
-#if defined(__SSE2__)
-  return kSse2Rows;
-#else
-  return nullptr;
-#endif
-}
-#if !defined(__x86_64__) && !defined(__i386__)
-// Their files are built for x86 alone.
-const ConvertRowFunction* Ssse3Rows() { return nullptr; }
-const ConvertRowFunction* Avx2Rows() { return nullptr; }
-#endif
+const ConvertRowFunction* Sse2Rows() { return kSse2Rows; }
 }  // namespace convert_detail
+#endif
 
 ConvertRowFunction ConvertRow(Conversion c, Form form) {
   const int index = static_cast<int>(c);
   if (index < 0 || index >= kConversionCount) return nullptr;
-  if (!Supported(form)) form = BestForm();
-  const ConvertRowFunction* tables[] = {kScalarRows, convert_detail::Sse2Rows(),
-                                        convert_detail::Ssse3Rows(), convert_detail::Avx2Rows(),
-                                        nullptr};
-  for (int f = static_cast<int>(form); f > 0; --f)
-    if (tables[f] && tables[f][index]) return tables[f][index];
-  return kScalarRows[index];
+  return KernelsOf(form).convert[index];
 }
 
-ConvertRowFunction ConvertRow(Conversion c) { return ConvertRow(c, ActiveForm()); }
+ConvertRowFunction ConvertRow(Conversion c) {
+  const int index = static_cast<int>(c);
+  if (index < 0 || index >= kConversionCount) return nullptr;
+  return Active().convert[index];
+}
 
 }  // namespace zarn::pixels

@@ -124,10 +124,4 @@ const ConvertRowFunction* Avx2Rows() { return kRows; }
 }  // namespace convert_detail
 }  // namespace zarn::pixels
 
-#else
-
-namespace zarn::pixels::convert_detail {
-const ConvertRowFunction* Avx2Rows() { return nullptr; }
-}  // namespace zarn::pixels::convert_detail
-
 #endif

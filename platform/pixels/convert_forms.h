@@ -93,11 +93,17 @@ inline void Tail(Conversion c, const uint8_t* s, int i, int n, uint8_t* d) {
 }  // namespace
 
 namespace convert_detail {
-// Each wider form's kernels, by Conversion; null where the form has none of its own, and the
-// whole table null where the form is not built for this processor.
+// Each wider form's kernels, by Conversion; null where the form has none of its own.
 const ConvertRowFunction* Sse2Rows();
 const ConvertRowFunction* Ssse3Rows();
 const ConvertRowFunction* Avx2Rows();
 }  // namespace convert_detail
+
+namespace scalar {
+void Interleave4(const uint8_t* const planes[4], int n, uint8_t* d);
+}
+namespace sse2 {
+void Interleave4(const uint8_t* const planes[4], int n, uint8_t* d);
+}
 
 }  // namespace zarn::pixels

@@ -110,10 +110,4 @@ const ConvertRowFunction* Ssse3Rows() { return kRows; }
 }  // namespace convert_detail
 }  // namespace zarn::pixels
 
-#else
-
-namespace zarn::pixels::convert_detail {
-const ConvertRowFunction* Ssse3Rows() { return nullptr; }
-}  // namespace zarn::pixels::convert_detail
-
 #endif

@@ -1,14 +1,14 @@
-// Plain and keyed copies: the scalar form (the reference), the SSE2 form and the one place
-// that picks a form.
+// Plain and keyed copies: the scalar form (the reference) and the SSE2 form.
 #include "platform/pixels/copy.h"
 
 #include <cstring>
 
 #include "copy_forms.h"
+#include "dispatch.h"
 #include "kept_runs.h"
 #include "lanes.h"
-#include "platform/pixels/cpu.h"
 #include "row_moves.h"
+#include "vectors.h"
 
 namespace zarn::pixels {
 namespace {
@@ -115,13 +115,6 @@ void KeyedSse2Of(const KeyedJob& j) {
     KeyedSse2<B, true>(j);
 }
 
-struct Sse2Vector {
-  static constexpr size_t kBytes = 16;
-  static __m128i Load(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  }
-  static void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-};
 using Moves16 = RowMoves<Sse2Vector>;
 
 void MoveSpan16(uint8_t* d, const uint8_t* s, size_t n) {
@@ -228,7 +221,6 @@ void CopyKeyed(const KeyedJob& job) {
   switch (job.bytes) {
     case 1: KeyedSse2Of<1>(job); break;
     case 2: KeyedSse2Of<2>(job); break;
-    case 3: KeyedTail<3>(job, 0); break;
     default: KeyedSse2Of<4>(job); break;
   }
 }
@@ -237,7 +229,6 @@ int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bou
   switch (bytes) {
     case 1: return KeptRunsSse2Of<1>(row, w, key, bounds);
     case 2: return KeptRunsSse2Of<2>(row, w, key, bounds);
-    case 3: return scalar::KeptRuns(row, w, bytes, key, bounds);
     default: return KeptRunsSse2Of<4>(row, w, key, bounds);
   }
 }
@@ -250,29 +241,16 @@ void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_
 }  // namespace sse2
 #endif
 
-// ---------------------------------------------------------------------------------------------
-// The choice of form
-// ---------------------------------------------------------------------------------------------
-
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h) {
   if (h <= 0 || rowBytes == 0) return;
   // Rows of a few pixels: the moves every vector form ends in, without passing through them.
-  if (rowBytes < 16 && ActiveForm() != Form::kScalar) {
+  const Kernels& k = Active();
+  if (rowBytes < 16 && k.form != Form::kScalar) {
     for (int y = 0; y < h; ++y) CopyShortRow(dst + y * dstPitch, src + y * srcPitch, rowBytes);
     return;
   }
-  switch (ActiveForm()) {
-#if defined(__x86_64__) || defined(__i386__)
-    case Form::kAvx512: avx512::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
-    case Form::kAvx2: avx2::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
-#endif
-#if defined(__SSE2__)
-    case Form::kSsse3:
-    case Form::kSse2: sse2::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
-#endif
-    default: scalar::CopyRows(dst, dstPitch, src, srcPitch, rowBytes, h); return;
-  }
+  k.copyRows(dst, dstPitch, src, srcPitch, rowBytes, h);
 }
 
 void MoveRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
@@ -303,17 +281,7 @@ void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
     scalar::CopyKeyed(job);
     return;
   }
-  switch (ActiveForm()) {
-#if defined(__x86_64__) || defined(__i386__)
-    case Form::kAvx512:
-    case Form::kAvx2: avx2::CopyKeyed(job); return;
-    case Form::kSsse3: ssse3::CopyKeyed(job); return;
-#endif
-#if defined(__SSE2__)
-    case Form::kSse2: sse2::CopyKeyed(job); return;
-#endif
-    default: scalar::CopyKeyed(job); return;
-  }
+  Active().copyKeyed[bytes - 1](job);
 }
 
 int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds) {
@@ -323,37 +291,13 @@ int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bou
     bounds[1] = static_cast<uint16_t>(w);
     return 1;
   }
-  switch (ActiveForm()) {
-#if defined(__x86_64__) || defined(__i386__)
-    case Form::kAvx512:
-    case Form::kAvx2: return avx2::KeptRuns(row, w, bytes, key, bounds);
-#endif
-#if defined(__SSE2__)
-    case Form::kSsse3:
-    case Form::kSse2: return sse2::KeptRuns(row, w, bytes, key, bounds);
-#endif
-    default: return scalar::KeptRuns(row, w, bytes, key, bounds);
-  }
+  return Active().keptRuns[bytes - 1](row, w, bytes, key, bounds);
 }
 
 void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
               const RunTable& runs, int left, int top, int w, int h, int bytes) {
   if (w <= 0 || h <= 0 || bytes < 1 || bytes > 4) return;
-  switch (ActiveForm()) {
-#if defined(__x86_64__) || defined(__i386__)
-    case Form::kAvx512:
-    case Form::kAvx2:
-      avx2::CopyRuns(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
-      return;
-#endif
-#if defined(__SSE2__)
-    case Form::kSsse3:
-    case Form::kSse2:
-      sse2::CopyRuns(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
-      return;
-#endif
-    default: scalar::CopyRuns(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
-  }
+  Active().copyRuns(dst, dstPitch, picture, picturePitch, runs, left, top, w, h, bytes);
 }
 
 }  // namespace zarn::pixels

@@ -6,10 +6,14 @@
 #include "copy_forms.h"
 #include "kept_runs.h"
 #include "row_moves.h"
+#include "vectors.h"
 
 namespace zarn::pixels::avx2 {
 namespace {
 
+// The key test for 256-bit registers, written here in intrinsics rather than taken from
+// lanes.h's: written once over a vector type, the AVX2 keyed copy ran 8 % more instructions on
+// a 32 x 32 keyed sprite and 14 % more on a 256 x 256 one (callgrind, g++ 12 -O2).
 template <int B>
 struct Lanes;
 template <>
@@ -158,11 +162,6 @@ void KeyedOf(const KeyedJob& j) {
   }
 }
 
-struct Avx2Vector {
-  static constexpr size_t kBytes = 32;
-  static __m256i Load(const uint8_t* p) { return avx2::Load(p); }
-  static void Store(uint8_t* p, __m256i v) { avx2::Store(p, v); }
-};
 using Moves32 = RowMoves<Avx2Vector>;
 
 void MoveSpan32(uint8_t* d, const uint8_t* s, size_t n) {
@@ -224,7 +223,6 @@ void CopyKeyed(const KeyedJob& job) {
   switch (job.bytes) {
     case 1: KeyedOf<1>(job); break;
     case 2: KeyedOf<2>(job); break;
-    case 3: ssse3::CopyKeyed(job); break;
     default: KeyedOf<4>(job); break;
   }
 }
@@ -233,7 +231,6 @@ int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bou
   switch (bytes) {
     case 1: return KeptRunsOf<1>(row, w, key, bounds);
     case 2: return KeptRunsOf<2>(row, w, key, bounds);
-    case 3: return scalar::KeptRuns(row, w, bytes, key, bounds);
     default: return KeptRunsOf<4>(row, w, key, bounds);
   }
 }

@@ -1,17 +1,11 @@
 // Plain copies, 64 bytes a step.
-#include <immintrin.h>
-
 #include "copy_forms.h"
 #include "row_moves.h"
+#include "vectors.h"
 
 namespace zarn::pixels::avx512 {
 namespace {
 
-struct Avx512Vector {
-  static constexpr size_t kBytes = 64;
-  static __m512i Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
-  static void Store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
-};
 using Moves64 = RowMoves<Avx512Vector>;
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The forms of the plain and keyed copies; copy.cpp picks one.
+// The forms of the plain and keyed copies; dispatch.cpp lists them.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +37,7 @@ void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_
 namespace sse2 {
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h);
+// These two: 8-, 16- and 32-bit pixels.
 void CopyKeyed(const KeyedJob& job);
 int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds);
 void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,
@@ -44,13 +45,14 @@ void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_
 }  // namespace sse2
 
 namespace ssse3 {
-// 24-bit pixels; the others go to the SSE2 form.
+// 24-bit pixels.
 void CopyKeyed(const KeyedJob& job);
 }  // namespace ssse3
 
 namespace avx2 {
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               size_t rowBytes, int h);
+// These two: 8-, 16- and 32-bit pixels.
 void CopyKeyed(const KeyedJob& job);
 int KeptRuns(const uint8_t* row, int w, int bytes, const Key& key, uint16_t* bounds);
 void CopyRuns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* picture, ptrdiff_t picturePitch,

@@ -44,10 +44,6 @@ inline void Step(uint8_t* d, const uint8_t* s, const Shuffles& sh, const Consts&
 }  // namespace
 
 void CopyKeyed(const KeyedJob& j) {
-  if (j.bytes != 3) {
-    sse2::CopyKeyed(j);
-    return;
-  }
   if (j.w < 6) {
     scalar::CopyKeyed(j);
     return;

@@ -1,4 +1,4 @@
-// The forms of the colour fill; fill.cpp picks one.
+// The forms of the colour fill; dispatch.cpp lists them.
 #pragma once
 
 #include <cstddef>

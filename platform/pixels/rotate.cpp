@@ -1,9 +1,9 @@
-// Rotated spans: the scalar form (the reference) and the one place that picks a form.
+// Rotated spans: the scalar form (the reference).
 #include "platform/pixels/rotate.h"
 
 #include <cstring>
 
-#include "platform/pixels/cpu.h"
+#include "dispatch.h"
 #include "platform/pixels/key.h"
 #include "rotate_forms.h"
 
@@ -72,13 +72,9 @@ RotatedRowFn RotatedRowFor(int bytes, bool keyed) {
 }  // namespace scalar
 
 RotatedRowFn RotatedRowFor(int bytes, bool keyed) {
-  switch (ActiveForm()) {
-#if defined(__x86_64__) || defined(__i386__)
-    case Form::kAvx512:
-    case Form::kAvx2: return avx2::RotatedRowFor(bytes, keyed);
-#endif
-    default: return scalar::RotatedRowFor(bytes, keyed);
-  }
+  // Sizes outside 1 to 4 draw as 4-byte pixels, as the scalar form always has.
+  const int b = bytes >= 1 && bytes <= 3 ? bytes : 4;
+  return Active().rotated[b - 1][keyed ? 1 : 0];
 }
 
 }  // namespace zarn::pixels

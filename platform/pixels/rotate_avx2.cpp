@@ -142,7 +142,7 @@ RotatedRowFn RotatedRowFor(int bytes, bool keyed) {
     case 1: return keyed ? Drawn<1, true> : Drawn<1, false>;
     case 2: return keyed ? Drawn<2, true> : Drawn<2, false>;
     case 4: return keyed ? Drawn<4, true> : Drawn<4, false>;
-    default: return Scalar(bytes, keyed);
+    default: return nullptr;
   }
 }
 

@@ -1,11 +1,10 @@
-// Nearest-neighbour stretch rows: the scalar form (the reference) and the one place that picks
-// a form.
+// Nearest-neighbour stretch rows: the scalar form (the reference).
 #include "platform/pixels/stretch.h"
 
 #include <cstring>
 
+#include "dispatch.h"
 #include "lanes.h"
-#include "platform/pixels/cpu.h"
 #include "stretch_forms.h"
 
 namespace zarn::pixels {
@@ -61,14 +60,7 @@ void Stretch(const StretchJob& asked) {
   if (asked.w <= 0 || asked.h <= 0 || asked.bytes < 1 || asked.bytes > 4) return;
   StretchJob job = asked;
   if (job.key && job.key->low > job.key->high) job.key = nullptr;  // an empty key leaves out none
-  switch (ActiveForm()) {
-#if defined(__x86_64__) || defined(__i386__)
-    case Form::kAvx512:
-    case Form::kAvx2:
-    case Form::kSsse3: ssse3::Stretch(job); return;
-#endif
-    default: scalar::Stretch(job); return;
-  }
+  Active().stretch[job.bytes - 1](job);
 }
 
 }  // namespace zarn::pixels

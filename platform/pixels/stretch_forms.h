@@ -1,4 +1,4 @@
-// The forms of the stretch rows; stretch.cpp picks one.
+// The forms of the stretch rows; dispatch.cpp lists them.
 #pragma once
 
 #include "platform/pixels/stretch.h"
@@ -10,6 +10,7 @@ void Stretch(const StretchJob& job);
 }  // namespace scalar
 
 namespace ssse3 {
+// 8-, 16- and 32-bit pixels.
 void Stretch(const StretchJob& job);
 }  // namespace ssse3
 

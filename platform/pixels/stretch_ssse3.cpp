@@ -128,7 +128,7 @@ void RowsOf(const StretchJob& j) {
 }  // namespace
 
 void Stretch(const StretchJob& j) {
-  if (j.bytes == 3 || j.w * j.bytes < 16) {
+  if (j.w * j.bytes < 16) {
     scalar::Stretch(j);
     return;
   }

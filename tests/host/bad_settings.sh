@@ -37,6 +37,13 @@ refused ZARN_HOST=x11 "sdl or headless"
 refused ZARN_WINDOWED=maybe "yes"
 refused ZARN_SCALE=big "whole"
 refused ZARN_DEBUG=2 "yes"
+refused ZARN_PIXEL_FORM=mmx "scalar, sse2, ssse3, avx2 or avx512"
+# A form the processor lacks: AVX-512 (with byte, word and short lanes) on x86 without it.
+flags=$(grep -m1 '^flags' /proc/cpuinfo 2>/dev/null)
+if [[ "$flags" == *" sse2"* ]] &&
+  ! { [[ "$flags" == *avx512f* ]] && [[ "$flags" == *avx512bw* ]] && [[ "$flags" == *avx512vl* ]]; }; then
+  refused ZARN_PIXEL_FORM=avx512 "has no avx512"
+fi
 refused ZARN_INPUT="$work/folder" "folder"
 refused ZARN_INPUT="$work/missing" "No such file"
 refused ZARN_INPUT=/dev/zero "longer than"
@@ -50,7 +57,7 @@ if [ "$STATUS" -ne 0 ] || [[ "$OUT" != *init* ]] || [ -n "$ERR" ] || [ ! -d "$wo
   failed=1
 fi
 
-run ZARN_PIXEL_FORMAT=555 ZARN_SCALE=fill ZARN_WINDOWED=no
+run ZARN_PIXEL_FORMAT=555 ZARN_SCALE=fill ZARN_WINDOWED=no ZARN_PIXEL_FORM=scalar
 if [ "$STATUS" -ne 0 ] || [[ "$OUT" != *init* ]] || [ -n "$ERR" ]; then
   echo "FAILED: good settings gave status $STATUS, output '$OUT', message '$ERR'"
   failed=1

@@ -324,15 +324,14 @@ Settings& Current() {
   return settings;
 }
 
-// Ends the process before the program starts: a run with settings it cannot follow would
-// not do what was asked of it.
-[[noreturn]] void Refuse(const std::vector<std::string>& problems) {
+}  // namespace
+
+// A run with settings it cannot follow would not do what was asked of it.
+void Refuse(const std::vector<std::string>& problems) {
   for (const std::string& problem : problems) std::fprintf(stderr, "zarn: %s\n", problem.c_str());
   std::fprintf(stderr, "zarn: not started; see the README's host settings\n");
   std::exit(2);
 }
-
-}  // namespace
 
 Host& Get() {
   auto& host = Instance();
