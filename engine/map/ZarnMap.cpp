@@ -428,6 +428,8 @@ void ZarnMap::DrawCells(ZarnSurface* dest, int drawType, int wrapping) {
   // A sheet that is exactly a ZarnTile draws its own way, without virtual dispatch, and its
   // empty cells, which it would draw as nothing, are passed over.
   const bool plainSheet = typeid(*tiles) == typeid(ZarnTile);
+  // Its opaque and keyed cells go straight into both surfaces, locked once for the map.
+  ZarnTile::Batch batch(plainSheet ? tiles : nullptr, dest, drawType);
   const int startRow = posY / tileHeight, rowOffset = posY % tileHeight;
   const int startCol = posX / tileWidth, colOffset = posX % tileWidth;
   int row = startRow;
@@ -447,6 +449,8 @@ void ZarnMap::DrawCells(ZarnSurface* dest, int drawType, int wrapping) {
       const int value = col >= 0 && col < held ? line[col].ZarnMapCell::GetTile() : 0;
       if (!plainSheet)
         tiles->DrawTile(Saturate(x - colOffset), top, dest, drawType, value);
+      else if (value != 0 && batch.Ready())
+        batch.Draw(Saturate(x - colOffset), top, value);
       else if (value != 0)
         tiles->ZarnTile::DrawTile(Saturate(x - colOffset), top, dest, drawType, value);
       ++col;

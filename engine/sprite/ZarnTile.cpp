@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
+#include "platform/pixels/copy.h"
 
 namespace {
 
@@ -250,6 +251,59 @@ void ZarnTile::DrawTileFirstFrame(int x, int y, ZarnSurface* dest, int drawType,
     value = anims[a].frames[0];
   }
   DrawTile(x, y, dest, drawType, value);
+}
+
+ZarnTile::Batch::Batch(ZarnTile* sheet, ZarnSurface* dest, int drawType)
+    : sheet(sheet), dest(dest), keyed(drawType == 100) {
+  if ((drawType != 0 && drawType != 100) || !sheet || !dest || dest == sheet) return;
+  IDirectDrawSurface7* from = sheet->GetDDS();
+  IDirectDrawSurface7* to = dest->GetDDS();
+  if (!from || !to || from->IsLost() != DD_OK || to->IsLost() != DD_OK) return;
+  // A surface already locked or holding a device context is busy for the display's blit.
+  if (sheet->GetLockCount() > 0 || dest->GetLockCount() > 0) return;
+  DDPIXELFORMAT a{}, b{};
+  a.dwSize = b.dwSize = sizeof(DDPIXELFORMAT);
+  if (from->GetPixelFormat(&a) != DD_OK || to->GetPixelFormat(&b) != DD_OK ||
+      std::memcmp(&a, &b, sizeof a) != 0)
+    return;
+  bytes = static_cast<int>(a.dwRGBBitCount / 8);
+  if (bytes < 1 || bytes > 4) return;
+  IDirectDrawClipper* clipper = nullptr;
+  if (to->GetClipper(&clipper) != DDERR_NOCLIPPERATTACHED) {
+    if (clipper) clipper->Release();
+    return;
+  }
+  if (keyed) {
+    // The display's key, which the keyed blit compares with; a sheet drawn keyed for the first
+    // time has none yet, and its blit sets one.
+    DDCOLORKEY k;
+    if (from->GetColorKey(DDCKEY_SRCBLT, &k) != DD_OK) return;
+    key = zarn::pixels::KeyRangeOf(bytes, k.dwColorSpaceLowValue, k.dwColorSpaceHighValue);
+  }
+  ready = LockBoth(sheet, dest) == 0;
+}
+
+ZarnTile::Batch::~Batch() {
+  if (ready) UnlockBoth(sheet, dest);
+}
+
+void ZarnTile::Batch::Draw(int x, int y, int value) {
+  if (!ready || value == 0 || value >= sheet->blockCount) return;
+  const int b = sheet->ZarnTile::GetAnimTile(value);
+  if (b < 0 || b >= sheet->blockCount) return;
+  RECT src = sheet->blockRects[b];
+  if (!sheet->ClipBlit(dest, &x, &y, &src)) return;
+  const int w = src.right - src.left, h = src.bottom - src.top;
+  const uint8_t* s = static_cast<const uint8_t*>(sheet->GetSurfacePointer()) +
+                     static_cast<ptrdiff_t>(src.top) * sheet->GetPitch() +
+                     static_cast<ptrdiff_t>(src.left) * bytes;
+  uint8_t* d = static_cast<uint8_t*>(dest->GetSurfacePointer()) +
+               static_cast<ptrdiff_t>(y) * dest->GetPitch() + static_cast<ptrdiff_t>(x) * bytes;
+  if (keyed)
+    zarn::pixels::CopyKeyed(d, dest->GetPitch(), s, sheet->GetPitch(), w, h, bytes, key);
+  else
+    zarn::pixels::CopyRows(d, dest->GetPitch(), s, sheet->GetPitch(),
+                           static_cast<size_t>(w) * bytes, h);
 }
 
 void ZarnTile::NextAnimTick() {

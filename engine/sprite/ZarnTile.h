@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "display/ZarnSurface.h"
+#include "platform/pixels/key.h"
 #include "platform/win32.h"
 
 class ZarnScreen;
@@ -62,6 +63,32 @@ class ZarnTile : public ZarnSurface {
   // resolved when nothing is drawn.
   virtual int DrawTile(int x, int y, ZarnSurface* dest, int drawType, int value);
   virtual void DrawTileFirstFrame(int x, int y, ZarnSurface* dest, int drawType, int value);
+
+  // Many cells of one sheet drawn onto one surface, each as DrawTile draws it with draw type
+  // 0 or 100, with both surfaces locked once for all of them: for small tiles a display blit
+  // a cell costs more than the tile's pixels. The pixels are the display's blit's, its key
+  // rule included. Ready() is false, and nothing is held, wherever DrawTile might give another
+  // result: another draw type, dest missing or the sheet itself, a surface lost, locked or
+  // holding a device context, pixel formats that differ, a clipper on dest, no display key
+  // yet, or a lock refused; the caller draws with DrawTile then.
+  class Batch {
+   public:
+    Batch(ZarnTile* sheet, ZarnSurface* dest, int drawType);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    bool Ready() const { return ready; }
+    // DrawTile(x, y, dest, drawType, value), its result left out.
+    void Draw(int x, int y, int value);
+
+   private:
+    ZarnTile* sheet;
+    ZarnSurface* dest;
+    bool ready = false;
+    bool keyed = false;
+    int bytes = 0;
+    zarn::pixels::Key key;
+  };
   virtual void NextAnimTick();
   // The animation block at the stream's position. LoadAnims: 1 (also for a stream that ends
   // where the block would start), 0 for a damaged block, which leaves the table as it was.

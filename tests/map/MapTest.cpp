@@ -426,5 +426,145 @@ TEST_F(MapTest, AnimatedCellsFollowTheSheetClock) {
   EXPECT_EQ(tiles->GetTick(), 1);
 }
 
+// --- one lock for the whole map ----------------------------------------------------------
+
+// A sheet of a class of its own, which the map draws cell by cell through DrawTile as it draws
+// every derived sheet; an exact ZarnTile goes into both surfaces locked once for the map.
+class CellByCellTile : public ZarnTile {};
+
+struct BatchCase {
+  const char* name;
+  int bits, drawType, posX, posY, wrap;
+  bool clipDest, rangeKey;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* out) { *out << c.name; }
+
+class MapBatchTest : public MapTest, public ::testing::WithParamInterface<BatchCase> {
+ protected:
+  // Every byte of the surface, the fourth of 32-bit pixels included.
+  std::vector<uint8_t> Bytes(ZarnSurface* s) {
+    std::vector<uint8_t> out;
+    if (s->Lock() < 0) return out;
+    for (int y = 0; y < s->GetHeight(); ++y) {
+      const uint8_t* row = test_support::PixelAddress(s, 0, y, bytes());
+      out.insert(out.end(), row, row + static_cast<size_t>(s->GetWidth()) * bytes());
+    }
+    s->Unlock();
+    return out;
+  }
+  // Raw values over the whole pixel, the fourth byte of 32-bit ones too; every fifth the
+  // engine's key in its colour bytes.
+  static void PaintRaw(ZarnSurface* s, int bytes) {
+    ASSERT_GE(s->Lock(), 0);
+    for (int y = 0; y < s->GetHeight(); ++y)
+      for (int x = 0; x < s->GetWidth(); ++x) {
+        uint32_t v = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
+        if ((x + 3 * y) % 5 == 0) v = (v & 0xFF000000u) | kKey;
+        test_support::StoreLe(test_support::PixelAddress(s, x, y, bytes), bytes, v);
+      }
+    s->Unlock();
+  }
+  template <class Sheet>
+  ZarnTile* Sheet20x8(bool rangeKey) {
+    ZarnTile* tile = Keep(new Sheet());
+    std::vector<uint8_t> bmp = BlackBmp(20, 8);
+    EXPECT_EQ(tile->Create(screen(), static_cast<LONG>(bmp.size()), bmp.data(), 5, 4, 0, 1), 1);
+    PaintRaw(tile, bytes());
+    if (rangeKey) {
+      // Set on the display's surface alone: the keyed blit compares with that key.
+      const uint32_t top = bytes() == 1 ? 0xFFu : bytes() == 2 ? 0xFFFFu : 0xFFFFFFu;
+      DDCOLORKEY k{top / 8, top / 4};
+      EXPECT_EQ(tile->GetDDS()->SetColorKey(DDCKEY_SRCBLT, &k), DD_OK);
+    } else {
+      tile->SetColorKey(kKey);
+    }
+    const int frames[] = {3, 6};
+    tile->AddAnim(1, 0, 0, 1, frames, 2);
+    return tile;
+  }
+  ZarnMap* MapOf(ZarnTile* sheet) {
+    auto* map = Keep(new ZarnMap(sheet, screen()));
+    EXPECT_EQ(map->Create(7, 5, 0), 1);
+    // Blocks 1 to 7, empty cells, values past the sheet, an animation, an unknown one.
+    const int values[] = {1, 2, 0, 3, 4, 99, 5, 6, 7, -1, 0, -5, 8, 2};
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 7; ++c) map->SetTile(c, r, values[(r * 7 + c) % 14]);
+    return map;
+  }
+  ZarnSurface* Dest(bool clip) {
+    ZarnSurface* d = MakeSurface(37, 23, 0x5A);
+    if (clip) {
+      const RECT r{3, 2, 30, 19};
+      d->SetClipRect(&r);
+    }
+    return d;
+  }
+};
+
+TEST_P(MapBatchTest, DrawsWhatACellByCellDrawDraws) {
+  const BatchCase& c = GetParam();
+  Open(c.bits);
+  ZarnTile* plain = Sheet20x8<ZarnTile>(c.rangeKey);
+  ZarnTile* derived = Sheet20x8<CellByCellTile>(c.rangeKey);
+  ZarnMap* batched = MapOf(plain);
+  ZarnMap* cellByCell = MapOf(derived);
+  ZarnSurface* a = Dest(c.clipDest);
+  ZarnSurface* b = Dest(c.clipDest);
+  for (int tick = 0; tick < 2; ++tick) {
+    batched->MoveTo(c.posX, c.posY);
+    cellByCell->MoveTo(c.posX, c.posY);
+    batched->Draw(a, c.drawType, c.wrap);
+    cellByCell->Draw(b, c.drawType, c.wrap);
+    EXPECT_EQ(Bytes(a), Bytes(b)) << "tick " << tick;
+    EXPECT_EQ(a->GetLockCount(), 0);
+    EXPECT_EQ(plain->GetLockCount(), 0);
+    batched->Animate();
+    cellByCell->Animate();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, MapBatchTest,
+    ::testing::Values(BatchCase{"Keyed8", 8, 100, 3, 2, 1, false, false},
+                      BatchCase{"Keyed16", 16, 100, 3, 2, 1, false, false},
+                      BatchCase{"Keyed32FourthByte", 32, 100, 3, 2, 1, false, false},
+                      BatchCase{"Opaque8", 8, 0, 0, 0, 0, false, false},
+                      BatchCase{"Opaque32", 32, 0, 7, 9, 1, true, false},
+                      BatchCase{"KeyRange16", 16, 100, 1, 1, 1, true, true},
+                      BatchCase{"KeyRange32", 32, 100, 4, 0, 0, false, true},
+                      BatchCase{"KeyedClippedDest", 16, 100, 2, 3, 1, true, false},
+                      BatchCase{"FarOffTheMap", 16, 100, 30, 17, 0, false, false},
+                      BatchCase{"HalfDrawnTheCellWay", 16, 2, 3, 2, 1, false, false}),
+    test_support::CaseName());
+
+// Where the batch would not give the display blit's result it is not used: a locked
+// destination is busy for the blit, so nothing is drawn; a sheet drawn keyed before its
+// display has a key gets one from its first blit, and draws the same from then on.
+TEST_F(MapBatchTest, FallsBackWhereOnlyTheBlitGivesTheResult) {
+  ZarnTile* plain = Keep(new ZarnTile());
+  std::vector<uint8_t> bmp = BlackBmp(20, 8);
+  ASSERT_EQ(plain->Create(screen(), static_cast<LONG>(bmp.size()), bmp.data(), 5, 4, 0, 1), 1);
+  PaintRaw(plain, bytes());
+  ZarnMap* map = MapOf(plain);
+  ZarnSurface* dest = Dest(false);
+  const std::vector<uint8_t> blank = Bytes(dest);
+  ASSERT_GE(dest->Lock(), 0);
+  map->Draw(dest, 100, 1);
+  dest->Unlock();
+  EXPECT_EQ(Bytes(dest), blank);
+  EXPECT_EQ(dest->GetLockCount(), 0);
+
+  DDCOLORKEY k;
+  EXPECT_EQ(plain->GetDDS()->GetColorKey(DDCKEY_SRCBLT, &k), DDERR_NOCOLORKEY);
+  map->Draw(dest, 100, 1);
+  EXPECT_EQ(plain->GetDDS()->GetColorKey(DDCKEY_SRCBLT, &k), DD_OK);
+  const std::vector<uint8_t> first = Bytes(dest);
+  EXPECT_NE(first, blank);
+  ZarnSurface* again = Dest(false);
+  map->Draw(again, 100, 1);
+  EXPECT_EQ(Bytes(again), first);
+}
+
 }  // namespace
 }  // namespace sprite_test
