@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "platform/scan_codes.h"
 #include "platform/win32.h"
 #include "win32/internal.h"
 
@@ -12,12 +13,12 @@ namespace {
 // The left and right keys of shift, control and alt keep their side here.
 UINT SidedVirtualKey(UINT scan) {
   switch (scan) {
-    case 0x2A: return VK_LSHIFT;
-    case 0x36: return VK_RSHIFT;
-    case 0x1D: return VK_LCONTROL;
-    case 0x9D: return VK_RCONTROL;
-    case 0x38: return VK_LMENU;
-    case 0xB8: return VK_RMENU;
+    case DIK_LSHIFT: return VK_LSHIFT;
+    case DIK_RSHIFT: return VK_RSHIFT;
+    case DIK_LCONTROL: return VK_LCONTROL;
+    case DIK_RCONTROL: return VK_RCONTROL;
+    case DIK_LMENU: return VK_LMENU;
+    case DIK_RMENU: return VK_RMENU;
     default: return VirtualKeyOfScan(scan);
   }
 }
@@ -77,9 +78,9 @@ char Character(UINT vk, bool shift, bool control, bool caps) {
 // Letters and digits are named by themselves.
 bool NameOfScan(UINT scan, bool eitherSide, char out[16]) {
   if (eitherSide) {
-    if (scan == 0x36) scan = 0x2A;
-    if (scan == 0x9D) scan = 0x1D;
-    if (scan == 0xB8) scan = 0x38;
+    if (scan == DIK_RSHIFT) scan = DIK_LSHIFT;
+    if (scan == DIK_RCONTROL) scan = DIK_LCONTROL;
+    if (scan == DIK_RMENU) scan = DIK_LMENU;
   }
   UINT vk = VirtualKeyOfScan(scan);
   if (scan < 0x80 && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {

@@ -17,13 +17,11 @@
 #include "host/common/frame_clock.h"
 #include "host/common/input_script.h"
 #include "host/common/settings.h"
+#include "platform/scan_codes.h"
 
 namespace zarn::host {
 namespace {
 
-// The platform's scan codes of the lock keys.
-constexpr int kCapsLockScan = 0x3A;
-constexpr int kNumLockScan = 0x45;
 // Joystick instance numbers are unique in the process, across hosts.
 uint32_t lastJoystickInstance = 0;
 
@@ -224,7 +222,7 @@ void Host::Apply(const Event& e) {
       if (e.code < 0 || e.code >= 256) break;
       // A lock key turns over as it goes down, not while it is held.
       if (e.kind == EventKind::KeyDown && !(keys_[e.code] & 0x80))
-        locks_ ^= e.code == kCapsLockScan ? kCapsLock : e.code == kNumLockScan ? kNumLock : 0u;
+        locks_ ^= e.code == DIK_CAPITAL ? kCapsLock : e.code == DIK_NUMLOCK ? kNumLock : 0u;
       keys_[e.code] = e.kind == EventKind::KeyDown ? 0x80 : 0;
       break;
     case EventKind::LockKey:

@@ -3,6 +3,7 @@
 // declarations; the values the engine compares or passes keep the platform's numbers.
 #pragma once
 
+#include "platform/scan_codes.h"
 #include "platform/win32.h"
 
 #define DIRECTINPUT_VERSION 0x0700
