@@ -89,7 +89,9 @@ class ZarnSurface {
 
   int ClipRect(RECT* rect);
   void SetClipRect(const RECT* rect);
-  int ClipBlit(ZarnSurface* dest, int* x, int* y, RECT* srcRect);
+  // Always inline: every blit of the engine starts here, and its pointers are the caller's
+  // locals, which then stay in registers.
+  [[gnu::always_inline]] inline int ClipBlit(ZarnSurface* dest, int* x, int* y, RECT* srcRect);
 
   // The mask is width x height bytes allocated with new[]; the surface owns it.
   int LoadAlphaMask(const char* name);
@@ -264,7 +266,6 @@ inline RECT ClipArea(const RECT& clip, int width, int height) {
   return r;
 }
 
-// Inline: every blit of the engine starts here.
 inline int ZarnSurface::ClipBlit(ZarnSurface* dest, int* x, int* y, RECT* srcRect) {
   if (!dest || !x || !y || !srcRect) return 0;
   // Both clips are taken inside their surfaces, so nothing handed out lies beyond them.

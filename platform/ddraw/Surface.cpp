@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <typeinfo>
 #include <vector>
 
 #include "ddraw/Clipper.h"
@@ -218,11 +217,6 @@ Surface::~Surface() {
   Display& d = Display::Get();
   d.Give(videoBytes_);
   d.Remove(this);
-}
-
-Surface* Surface::From(IDirectDrawSurface7* surface) {
-  // Surface is final: comparing the exact type is enough, and cheaper than a cast search.
-  return surface && typeid(*surface) == typeid(Surface) ? static_cast<Surface*>(surface) : nullptr;
 }
 
 HRESULT Surface::QueryInterface(REFIID iid, void** out) {
@@ -497,6 +491,8 @@ const KeptRuns* Surface::RunsFor(const KeyRange& key) {
   return runs_.get();
 }
 
+void Surface::DropRuns() { runs_.reset(); }
+
 void Surface::KeyChanged() {
   // The engine's rule: the pixel's key bits in the range as given, so key bits beyond them
   // (a key wider than the pixel, a 32-bit key with a fourth byte) match no pixel.
@@ -514,13 +510,8 @@ void Surface::KeyChanged() {
 // Blits and flips
 // ---------------------------------------------------------------------------------------------
 
-HRESULT Surface::ClipDestination(const RECT& asked, RECT* out) const {
+HRESULT Surface::ClipToClipper(const RECT& asked, RECT* out) const {
   if (asked.right < asked.left || asked.bottom < asked.top) return DDERR_INVALIDRECT;
-  if (!clipper_) {
-    if (!Contains(asked)) return DDERR_INVALIDRECT;
-    *out = asked;
-    return DD_OK;
-  }
   // With a clipper the rectangle may reach anywhere: only the surface (and on the primary
   // the window's client area) is drawn.
   RECT r = Intersect(asked, Bounds());
@@ -561,23 +552,25 @@ void Surface::Draw(Surface* source, RECT from, const RECT& to, const RECT& clip,
   StretchCopy(View(), src, job);
 }
 
-void Surface::CopyOneToOne(Surface* other, const PixelView& src, const RECT& from, const RECT& to,
-                           const RECT& clip, const KeyRange& key) {
+inline void Surface::CopyOneToOne(Surface* other, const PixelView& src, const RECT& from,
+                                  const RECT& to, const RECT& clip, const KeyRange& key) {
   const RECT part{from.left + (clip.left - to.left), from.top + (clip.top - to.top),
                   from.left + (clip.right - to.left), from.top + (clip.bottom - to.top)};
   const PixelView dst = View();
+  if (!key.on) {
+    Copy(dst, clip.left, clip.top, src, part);
+    return;
+  }
   // Runs pay where a copy moves more than the caches hold; drawing into itself, the picture
   // changes under its runs.
   const bool large =
       static_cast<long>(part.right - part.left) * (part.bottom - part.top) * dst.bytes >=
       Display::Get().keyedRunsFrom;
-  const KeptRuns* runs = key.on && large && other ? other->RunsFor(key) : nullptr;
+  const KeptRuns* runs = large && other ? other->RunsFor(key) : nullptr;
   if (runs)
     CopyKeptRuns(dst, clip.left, clip.top, src, part, *runs);
-  else if (key.on)
-    CopyKeyed(dst, clip.left, clip.top, src, part, key);
   else
-    Copy(dst, clip.left, clip.top, src, part);
+    CopyKeyed(dst, clip.left, clip.top, src, part, key);
 }
 
 HRESULT Surface::Blt(const RECT* destRect, IDirectDrawSurface7* source, const RECT* sourceRect,
@@ -685,13 +678,6 @@ HRESULT Surface::Flip(IDirectDrawSurface7* target, DWORD flags) {
   // The display flips at its vertical blank unless told not to wait for it.
   Show((flags & DDFLIP_NOVSYNC) == 0);
   return DD_OK;
-}
-
-void Surface::Drawn() {
-  // The windowed primary goes to the desktop at once; the display shows the flip chain's
-  // front at its next refresh.
-  if (role_ == Role::Primary) Show(false);
-  if (role_ == Role::Front) drawnUnshown_ = true;
 }
 
 bool Surface::ShowDrawn() {
