@@ -95,9 +95,7 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
     return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
            r.right <= width_ && r.bottom <= height_;
   }
-  PixelView View() const {
-    return PixelView{memory_.get(), pitch_, width_, height_, BytesOf(layout_)};
-  }
+  PixelView View() const { return PixelView{memory_.get(), pitch_, width_, height_, bytes_}; }
   bool Busy() const { return locked_ || dc_ != nullptr; }
   void Paint();  // what new and restored memory holds
   // The memory is about to be written or freed: the host, which may still be showing it as
@@ -122,7 +120,13 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   const KeptRuns* RunsFor(const KeyRange& key);
   void Describe(DDSURFACEDESC2* desc) const;
   // Made once and again only after what it says changed (the source key, the chain).
-  const DDSURFACEDESC2& Description();
+  const DDSURFACEDESC2& Description() {
+    if (!described_) {
+      Describe(&description_);
+      described_ = true;
+    }
+    return description_;
+  }
   HRESULT Restorable() const;
   // The part of `asked` a blit draws; without a clipper `asked` must lie on the surface.
   HRESULT ClipDestination(const RECT& asked, RECT* out) const {
@@ -137,10 +141,10 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   void KeyChanged();
   void Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
             bool mirrorY, const KeyRange& key);
-  // The part `clip` of `to` from `from` of `src`, one to one; `other` is the surface src views,
-  // or null for memory of its own (this surface's picture copied aside).
-  void CopyOneToOne(Surface* other, const PixelView& src, const RECT& from, const RECT& to,
-                    const RECT& clip, const KeyRange& key);
+  // Rectangle `part` of `src` to (x, y), one to one; `other` is the surface src views, or null
+  // for memory of its own (this surface's picture copied aside).
+  void CopyOneToOne(Surface* other, const PixelView& src, const RECT& part, int x, int y,
+                    const KeyRange& key);
   // What the user sees may have changed. The windowed primary goes to the desktop at once;
   // the display shows the flip chain's front at its next refresh.
   void Drawn() {
@@ -151,7 +155,8 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   Palette* ShownPalette() const;  // the palette an 8-bit device context draws with
 
   Role role_;
-  Layout layout_;
+  const Layout layout_;
+  const int bytes_;  // a pixel's
   int width_;
   int height_;
   long pitch_;
