@@ -50,7 +50,8 @@ void KeyedTail(const KeyedJob& j, int from) {
   }
 }
 
-void KeyedTailOf(const KeyedJob& j, int from) {
+// Always inline: narrow keyed copies (particles, glyphs) come straight here.
+[[gnu::always_inline]] inline void KeyedTailOf(const KeyedJob& j, int from) {
   switch (j.bytes) {
     case 1: KeyedTail<1>(j, from); break;
     case 2: KeyedTail<2>(j, from); break;
@@ -281,7 +282,7 @@ void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
   }
   // Rows of less than 8 bytes go pixel by pixel in every form.
   if (w * bytes < 8) {
-    scalar::CopyKeyed(job);
+    KeyedTailOf(job, 0);
     return;
   }
   Active().copyKeyed[bytes - 1](job);
