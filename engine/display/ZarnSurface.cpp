@@ -209,22 +209,34 @@ int ZarnSurface::Lock() {
   if (!dds) return -1;
   // Straight into the kept description: the display writes it only when the lock succeeds,
   // and a failed lock leaves it out of use.
-  HRESULT hr = DDERR_SURFACELOST;
-  for (int attempt = 0; attempt <= kRestoreTries; ++attempt) {
-    if (attempt > 0) Restore();
-    surfaceDesc.dwSize = sizeof(surfaceDesc);
-    hr = dds->Lock(nullptr, &surfaceDesc, DDLOCK_WAIT, nullptr);
-    if (hr != DDERR_SURFACELOST) break;
-  }
+  surfaceDesc.dwSize = sizeof(surfaceDesc);
+  HRESULT hr = dds->Lock(nullptr, &surfaceDesc, DDLOCK_WAIT, nullptr);
+  if (hr == DDERR_SURFACELOST) hr = LockLost();
   if (hr < 0) return hr;
   lockCount = 1;
   return 1;
+}
+
+HRESULT ZarnSurface::LockLost() {
+  HRESULT hr = DDERR_SURFACELOST;
+  for (int attempt = 0; attempt < kRestoreTries && hr == DDERR_SURFACELOST; ++attempt) {
+    Restore();
+    surfaceDesc.dwSize = sizeof(surfaceDesc);
+    hr = dds->Lock(nullptr, &surfaceDesc, DDLOCK_WAIT, nullptr);
+  }
+  return hr;
 }
 
 int ZarnSurface::Unlock() {
   if (lockCount > 1) return --lockCount;
   if (!dds) return -1;
   HRESULT hr = dds->Unlock(nullptr);
+  if (hr < 0 && (hr = UnlockFailed(hr)) < 0) return hr;
+  if (lockCount > 0) --lockCount;
+  return lockCount;
+}
+
+HRESULT ZarnSurface::UnlockFailed(HRESULT hr) {
   bool lost = false;
   for (int attempt = 0; attempt < kRestoreTries && hr == DDERR_SURFACELOST; ++attempt) {
     Restore();
@@ -237,9 +249,7 @@ int ZarnSurface::Unlock() {
     lockCount = 0;
     return lost ? DDERR_SURFACELOST : hr;
   }
-  if (hr < 0) return hr;
-  if (lockCount > 0) --lockCount;
-  return lockCount;
+  return hr;
 }
 
 HDC ZarnSurface::GetDC() {
@@ -327,6 +337,40 @@ void ZarnSurface::SetClipRect(const RECT* rect) {
   clipRect = r;
 }
 
+int ZarnSurface::ClipBlitCut(ZarnSurface* dest, int* x, int* y, RECT* srcRect) {
+  // Both clips are taken inside their surfaces, so nothing handed out lies beyond them.
+  RECT own = ClipArea(clipRect, width, height);
+  RECT& src = *srcRect;
+  if (src.top >= own.bottom || src.left >= own.right || src.bottom <= own.top ||
+      src.right <= own.left)
+    return 0;
+  if (src.top < own.top) src.top = own.top;
+  if (src.left < own.left) src.left = own.left;
+  if (src.bottom > own.bottom) src.bottom = own.bottom;
+  if (src.right > own.right) src.right = own.right;
+  int64_t w = int64_t(src.right) - src.left;
+  int64_t h = int64_t(src.bottom) - src.top;
+  if (w <= 0 || h <= 0) return 0;
+
+  RECT area = ClipArea(dest->clipRect, dest->width, dest->height);
+  int64_t left = *x, top = *y, right = left + w, bottom = top + h;
+  if (top >= area.bottom || left >= area.right || bottom <= area.top || right <= area.left)
+    return 0;
+  int64_t newLeft = left < area.left ? area.left : left;
+  int64_t newTop = top < area.top ? area.top : top;
+  int64_t newRight = right > area.right ? area.right : right;
+  int64_t newBottom = bottom > area.bottom ? area.bottom : bottom;
+  if (newRight <= newLeft || newBottom <= newTop) return 0;
+
+  src.left += static_cast<LONG>(newLeft - left);
+  src.top += static_cast<LONG>(newTop - top);
+  src.right += static_cast<LONG>(newRight - right);
+  src.bottom += static_cast<LONG>(newBottom - bottom);
+  *x = static_cast<int>(newLeft);
+  *y = static_cast<int>(newTop);
+  return 1;
+}
+
 int ZarnSurface::LoadAlphaMask(const char* name) {
   if (alphaMask || !name || width <= 0 || height <= 0) return 0;
   auto report = zarn::LoadReport::File("alpha mask", name);
@@ -378,11 +422,6 @@ char* ZarnSurface::GetFileName(char* buffer) {
 char* ZarnSurface::GetFontName(char* buffer) {
   if (buffer) std::memcpy(buffer, fontName, sizeof(fontName));
   return buffer;
-}
-
-SurfacePixelFormat* ZarnSurface::GetPixelFormat(SurfacePixelFormat* out) {
-  if (out) *out = pixelFormat;
-  return out;
 }
 
 void ZarnSurface::GetSurfaceDesc(DDSURFACEDESC2* out) {

@@ -89,7 +89,9 @@ class ZarnSurface {
 
   int ClipRect(RECT* rect);
   void SetClipRect(const RECT* rect);
-  int ClipBlit(ZarnSurface* dest, int* x, int* y, RECT* srcRect);
+  // Always inline: every blit of the engine starts here, and its pointers are the caller's
+  // locals, which then stay in registers.
+  [[gnu::always_inline]] inline int ClipBlit(ZarnSurface* dest, int* x, int* y, RECT* srcRect);
 
   // The mask is width x height bytes allocated with new[]; the surface owns it.
   int LoadAlphaMask(const char* name);
@@ -108,7 +110,10 @@ class ZarnSurface {
   void SetSaveName(const char* text);
   char* GetFileName(char* buffer);
   char* GetFontName(char* buffer);
-  SurfacePixelFormat* GetPixelFormat(SurfacePixelFormat* out);
+  SurfacePixelFormat* GetPixelFormat(SurfacePixelFormat* out) {
+    if (out) *out = pixelFormat;
+    return out;
+  }
   void GetSurfaceDesc(DDSURFACEDESC2* out);
   int GetLockCount() const { return lockCount; }
   int GetDCCount() const { return dcCount; }
@@ -220,6 +225,13 @@ class ZarnSurface {
  protected:
   friend class ZarnScreen;
 
+  // ClipBlit where something is cut.
+  int ClipBlitCut(ZarnSurface* dest, int* x, int* y, RECT* srcRect);
+  // Lock and Unlock after the display lost the surface (Lock) or refused to unlock it: the
+  // retries after restores, and the result.
+  HRESULT LockLost();
+  HRESULT UnlockFailed(HRESULT hr);
+
   // Picture forms of Create after the DirectDraw surface exists.
   int CompleteCreate(ZarnScreen* owner, const char* name);
   IDirectDraw7* DirectDrawOf(ZarnScreen* owner);
@@ -264,40 +276,20 @@ inline RECT ClipArea(const RECT& clip, int width, int height) {
   return r;
 }
 
-// Inline: every blit of the engine starts here.
 inline int ZarnSurface::ClipBlit(ZarnSurface* dest, int* x, int* y, RECT* srcRect) {
   if (!dest || !x || !y || !srcRect) return 0;
-  // Both clips are taken inside their surfaces, so nothing handed out lies beyond them.
-  RECT own = ClipArea(clipRect, width, height);
-  RECT& src = *srcRect;
-  if (src.top >= own.bottom || src.left >= own.right || src.bottom <= own.top ||
-      src.right <= own.left)
-    return 0;
-  if (src.top < own.top) src.top = own.top;
-  if (src.left < own.left) src.left = own.left;
-  if (src.bottom > own.bottom) src.bottom = own.bottom;
-  if (src.right > own.right) src.right = own.right;
-  int64_t w = int64_t(src.right) - src.left;
-  int64_t h = int64_t(src.bottom) - src.top;
-  if (w <= 0 || h <= 0) return 0;
-
-  RECT area = ClipArea(dest->clipRect, dest->width, dest->height);
-  int64_t left = *x, top = *y, right = left + w, bottom = top + h;
-  if (top >= area.bottom || left >= area.right || bottom <= area.top || right <= area.left)
-    return 0;
-  int64_t newLeft = left < area.left ? area.left : left;
-  int64_t newTop = top < area.top ? area.top : top;
-  int64_t newRight = right > area.right ? area.right : right;
-  int64_t newBottom = bottom > area.bottom ? area.bottom : bottom;
-  if (newRight <= newLeft || newBottom <= newTop) return 0;
-
-  src.left += static_cast<LONG>(newLeft - left);
-  src.top += static_cast<LONG>(newTop - top);
-  src.right += static_cast<LONG>(newRight - right);
-  src.bottom += static_cast<LONG>(newBottom - bottom);
-  *x = static_cast<int>(newLeft);
-  *y = static_cast<int>(newTop);
-  return 1;
+  // Most blits lie inside both clips, with nothing to cut. Both clips are taken inside their
+  // surfaces, so nothing handed out lies beyond them.
+  const RECT own = ClipArea(clipRect, width, height);
+  const RECT& src = *srcRect;
+  if (src.left >= own.left && src.top >= own.top && src.right <= own.right &&
+      src.bottom <= own.bottom && src.left < src.right && src.top < src.bottom) {
+    const RECT area = ClipArea(dest->clipRect, dest->width, dest->height);
+    if (*x >= area.left && *y >= area.top && int64_t(*x) + (src.right - src.left) <= area.right &&
+        int64_t(*y) + (src.bottom - src.top) <= area.bottom)
+      return 1;
+  }
+  return ClipBlitCut(dest, x, y, srcRect);
 }
 
 // Exchanges two integers.
@@ -305,5 +297,24 @@ void SwapInt(int* a, int* b);
 
 // Locks the source, then the destination, for the software paths that move pixels between
 // them: 0 with both locked and both memories there; on failure the error, nothing locked.
-int LockBoth(ZarnSurface* source, ZarnSurface* dest);
-void UnlockBoth(ZarnSurface* source, ZarnSurface* dest);
+// Inline, as the software blits of small pictures spend much of their time here.
+inline int LockBoth(ZarnSurface* source, ZarnSurface* dest) {
+  int hr = source->Lock();
+  if (hr < 0) return hr;
+  if (!source->GetSurfacePointer()) {
+    source->Unlock();
+    return DDERR_GENERIC;
+  }
+  hr = dest->Lock();
+  if (hr < 0 || !dest->GetSurfacePointer()) {
+    if (hr >= 0) dest->Unlock();
+    source->Unlock();
+    return hr < 0 ? hr : DDERR_GENERIC;
+  }
+  return 0;
+}
+
+inline void UnlockBoth(ZarnSurface* source, ZarnSurface* dest) {
+  source->Unlock();
+  dest->Unlock();
+}

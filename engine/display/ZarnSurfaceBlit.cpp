@@ -263,27 +263,6 @@ int StretchedBlit(ZarnSurface* source, ZarnSurface* dest, int x, int y, const RE
 
 }  // namespace
 
-int LockBoth(ZarnSurface* source, ZarnSurface* dest) {
-  int hr = source->Lock();
-  if (hr < 0) return hr;
-  if (!source->GetSurfacePointer()) {
-    source->Unlock();
-    return DDERR_GENERIC;
-  }
-  hr = dest->Lock();
-  if (hr < 0 || !dest->GetSurfacePointer()) {
-    if (hr >= 0) dest->Unlock();
-    source->Unlock();
-    return hr < 0 ? hr : DDERR_GENERIC;
-  }
-  return 0;
-}
-
-void UnlockBoth(ZarnSurface* source, ZarnSurface* dest) {
-  source->Unlock();
-  dest->Unlock();
-}
-
 int ZarnSurface::BlitOpaque(ZarnSurface* dest, int x, int y, const RECT* srcRect) {
   return FastCopy(this, dest, x, y, srcRect, DDBLTFAST_WAIT);
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/pixels/copy.h"
 #include "platform/pixels/fill.h"
 #include "platform/pixels/stretch.h"
 
@@ -47,35 +46,6 @@ void Fill(const PixelView& dst, const RECT& rect, uint32_t value) {
   if (w <= 0 || h <= 0) return;
   pixels::Fill(dst.bits + rect.top * dst.pitch + rect.left * b, dst.pitch, static_cast<int>(w),
                static_cast<int>(h), b, value);
-}
-
-void Copy(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from) {
-  const int b = dst.bytes;
-  const long w = from.right - from.left;
-  const long h = from.bottom - from.top;
-  if (w <= 0 || h <= 0) return;
-  const size_t rowBytes = static_cast<size_t>(w) * b;
-  const uint8_t* s = src.bits + from.top * src.pitch + from.left * b;
-  uint8_t* d = dst.bits + static_cast<long>(y) * dst.pitch + static_cast<long>(x) * b;
-  if (dst.bits != src.bits)
-    pixels::CopyRows(d, dst.pitch, s, src.pitch, rowBytes, static_cast<int>(h));
-  else
-    pixels::MoveRows(d, dst.pitch, s, src.pitch, rowBytes, static_cast<int>(h));
-}
-
-void CopyKeyed(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from,
-               const KeyRange& key) {
-  if (!key.on || key.low > key.high) {
-    Copy(dst, x, y, src, from);
-    return;
-  }
-  const int b = dst.bytes;
-  const int w = from.right - from.left;
-  const int h = from.bottom - from.top;
-  if (w <= 0 || h <= 0) return;
-  const uint8_t* s = src.bits + from.top * src.pitch + from.left * b;
-  uint8_t* d = dst.bits + static_cast<long>(y) * dst.pitch + static_cast<long>(x) * b;
-  pixels::CopyKeyed(d, dst.pitch, s, src.pitch, w, h, b, pixels::Key{key.mask, key.low, key.high});
 }
 
 bool FindKeptRuns(const PixelView& src, const KeyRange& key, KeptRuns* out) {

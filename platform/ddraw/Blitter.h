@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pixels/copy.h"
 #include "platform/win32.h"
 
 namespace zarn::ddraw {
@@ -29,13 +30,40 @@ struct KeyRange {
 // Writes the low bytes of `value` into every pixel of `rect`.
 void Fill(const PixelView& dst, const RECT& rect, uint32_t value);
 
+// Where pixel (x, y) of a view lies.
+inline uint8_t* PixelOf(const PixelView& v, long x, long y) {
+  return v.bits + y * v.pitch + x * v.bytes;
+}
+
 // Copies `src` rectangle `from` to (x, y) of `dst`. Source and destination may be the same
-// memory and overlap: rows and bytes move as with memmove.
-void Copy(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from);
+// memory and overlap: rows and bytes move as with memmove. Inline, as the copies of small
+// pictures cost little more than the calls on their way.
+inline void Copy(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from) {
+  const long w = from.right - from.left;
+  const long h = from.bottom - from.top;
+  if (w <= 0 || h <= 0) return;
+  const size_t rowBytes = static_cast<size_t>(w) * dst.bytes;
+  const uint8_t* s = PixelOf(src, from.left, from.top);
+  uint8_t* d = PixelOf(dst, x, y);
+  if (dst.bits != src.bits)
+    pixels::CopyRows(d, dst.pitch, s, src.pitch, rowBytes, static_cast<int>(h));
+  else
+    pixels::MoveRows(d, dst.pitch, s, src.pitch, rowBytes, static_cast<int>(h));
+}
 
 // As Copy, leaving out keyed pixels. The two rectangles must not overlap in memory.
-void CopyKeyed(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from,
-               const KeyRange& key);
+inline void CopyKeyed(const PixelView& dst, int x, int y, const PixelView& src, const RECT& from,
+                      const KeyRange& key) {
+  if (!key.on || key.low > key.high) {
+    Copy(dst, x, y, src, from);
+    return;
+  }
+  const int w = from.right - from.left;
+  const int h = from.bottom - from.top;
+  if (w <= 0 || h <= 0) return;
+  pixels::CopyKeyed(PixelOf(dst, x, y), dst.pitch, PixelOf(src, from.left, from.top), src.pitch, w,
+                    h, dst.bytes, pixels::Key{key.mask, key.low, key.high});
+}
 
 // Where a keyed picture keeps its pixels: each row's runs of kept pixels (pixels::KeptRuns),
 // found once for a picture that is drawn keyed again and again, so that its copies read and

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <typeinfo>
 #include <vector>
 
 #include "ddraw/Clipper.h"
@@ -29,6 +28,12 @@ constexpr DWORD kChainOnlyCaps =
     DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER;
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The part of `from` a one-to-one copy onto `to` draws where it is clipped to `clip`.
+RECT Part(const RECT& from, const RECT& to, const RECT& clip) {
+  return RECT{from.left + (clip.left - to.left), from.top + (clip.top - to.top),
+              from.left + (clip.right - to.left), from.top + (clip.bottom - to.top)};
+}
 
 RECT Intersect(const RECT& a, const RECT& b) {
   RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -186,6 +191,7 @@ Surface::Surface(Role role, Layout layout, int width, int height, long pitch, Pi
                  bool video, long videoBytes, DWORD caps)
     : role_(role),
       layout_(layout),
+      bytes_(BytesOf(layout)),
       width_(width),
       height_(height),
       pitch_(pitch),
@@ -220,11 +226,6 @@ Surface::~Surface() {
   d.Remove(this);
 }
 
-Surface* Surface::From(IDirectDrawSurface7* surface) {
-  // Surface is final: comparing the exact type is enough, and cheaper than a cast search.
-  return surface && typeid(*surface) == typeid(Surface) ? static_cast<Surface*>(surface) : nullptr;
-}
-
 HRESULT Surface::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -247,17 +248,9 @@ void Surface::Paint() {
   }
   // The row padding gets a byte pattern of its own, so overruns past a row show too.
   Fill(View(), Bounds(), PoisonOf(layout_));
-  const long row = static_cast<long>(width_) * BytesOf(layout_);
+  const long row = static_cast<long>(width_) * bytes_;
   for (int y = 0; y < height_; ++y)
     std::memset(memory_.get() + y * pitch_ + row, 0xCD, static_cast<size_t>(pitch_ - row));
-}
-
-const DDSURFACEDESC2& Surface::Description() {
-  if (!described_) {
-    Describe(&description_);
-    described_ = true;
-  }
-  return description_;
 }
 
 void Surface::Describe(DDSURFACEDESC2* desc) const {
@@ -283,13 +276,17 @@ HRESULT Surface::Lock(const RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDL
   if (!desc) return DDERR_INVALIDPARAMS;
   if (lost_) return DDERR_SURFACELOST;
   if (locked_ || dc_) return DDERR_SURFACEBUSY;
-  RECT r = rect ? *rect : Bounds();
-  if (!Contains(r)) return DDERR_INVALIDRECT;
+  // The whole surface, as most locks ask, needs no test.
+  long offset = 0;
+  if (rect) {
+    if (!Contains(*rect)) return DDERR_INVALIDRECT;
+    offset = rect->top * pitch_ + static_cast<long>(rect->left) * bytes_;
+  }
   if (!(flags & DDLOCK_WAIT) && FaultHit("ddraw.Lock.busy")) return DDERR_WASSTILLDRAWING;
   if (FaultHit("ddraw.Lock")) return DDERR_GENERIC;
   *desc = Description();
   desc->dwFlags |= DDSD_LPSURFACE;
-  desc->lpSurface = memory_.get() + r.top * pitch_ + static_cast<long>(r.left) * BytesOf(layout_);
+  desc->lpSurface = memory_.get() + offset;
   locked_ = true;
   Changing();
   return DD_OK;
@@ -497,11 +494,13 @@ const KeptRuns* Surface::RunsFor(const KeyRange& key) {
   return runs_.get();
 }
 
+void Surface::DropRuns() { runs_.reset(); }
+
 void Surface::KeyChanged() {
   // The engine's rule: the pixel's key bits in the range as given, so key bits beyond them
   // (a key wider than the pixel, a 32-bit key with a fourth byte) match no pixel.
-  const pixels::Key range = pixels::KeyRangeOf(BytesOf(layout_), sourceKey_.dwColorSpaceLowValue,
-                                               sourceKey_.dwColorSpaceHighValue);
+  const pixels::Key range =
+      pixels::KeyRangeOf(bytes_, sourceKey_.dwColorSpaceLowValue, sourceKey_.dwColorSpaceHighValue);
   sourceRange_.on = hasSourceKey_ && range.low <= range.high;
   sourceRange_.mask = range.mask;
   sourceRange_.low = range.low;
@@ -514,13 +513,8 @@ void Surface::KeyChanged() {
 // Blits and flips
 // ---------------------------------------------------------------------------------------------
 
-HRESULT Surface::ClipDestination(const RECT& asked, RECT* out) const {
+HRESULT Surface::ClipToClipper(const RECT& asked, RECT* out) const {
   if (asked.right < asked.left || asked.bottom < asked.top) return DDERR_INVALIDRECT;
-  if (!clipper_) {
-    if (!Contains(asked)) return DDERR_INVALIDRECT;
-    *out = asked;
-    return DD_OK;
-  }
   // With a clipper the rectangle may reach anywhere: only the surface (and on the primary
   // the window's client area) is drawn.
   RECT r = Intersect(asked, Bounds());
@@ -548,7 +542,8 @@ void Surface::Draw(Surface* source, RECT from, const RECT& to, const RECT& clip,
     from = RECT{0, 0, w, h};
   }
   if (oneToOne) {
-    CopyOneToOne(source == this ? nullptr : source, src, from, to, clip, key);
+    CopyOneToOne(source == this ? nullptr : source, src, Part(from, to, clip), clip.left, clip.top,
+                 key);
     return;
   }
   Stretch job;
@@ -561,23 +556,25 @@ void Surface::Draw(Surface* source, RECT from, const RECT& to, const RECT& clip,
   StretchCopy(View(), src, job);
 }
 
-void Surface::CopyOneToOne(Surface* other, const PixelView& src, const RECT& from, const RECT& to,
-                           const RECT& clip, const KeyRange& key) {
-  const RECT part{from.left + (clip.left - to.left), from.top + (clip.top - to.top),
-                  from.left + (clip.right - to.left), from.top + (clip.bottom - to.top)};
+// Always inline: for a small picture, the calls on the way would cost more than the copy.
+[[gnu::always_inline]] inline void Surface::CopyOneToOne(Surface* other, const PixelView& src,
+                                                         const RECT& part, int x, int y,
+                                                         const KeyRange& key) {
   const PixelView dst = View();
+  if (!key.on) {
+    Copy(dst, x, y, src, part);
+    return;
+  }
   // Runs pay where a copy moves more than the caches hold; drawing into itself, the picture
   // changes under its runs.
   const bool large =
       static_cast<long>(part.right - part.left) * (part.bottom - part.top) * dst.bytes >=
       Display::Get().keyedRunsFrom;
-  const KeptRuns* runs = key.on && large && other ? other->RunsFor(key) : nullptr;
+  const KeptRuns* runs = large && other ? other->RunsFor(key) : nullptr;
   if (runs)
-    CopyKeptRuns(dst, clip.left, clip.top, src, part, *runs);
-  else if (key.on)
-    CopyKeyed(dst, clip.left, clip.top, src, part, key);
+    CopyKeptRuns(dst, x, y, src, part, *runs);
   else
-    Copy(dst, clip.left, clip.top, src, part);
+    CopyKeyed(dst, x, y, src, part, key);
 }
 
 HRESULT Surface::Blt(const RECT* destRect, IDirectDrawSurface7* source, const RECT* sourceRect,
@@ -630,9 +627,12 @@ HRESULT Surface::Blt(const RECT* destRect, IDirectDrawSurface7* source, const RE
 
 HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, const RECT* sourceRect,
                          DWORD flags) {
-  const DWORD known = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT;
-  if (flags & ~known) return DDERR_INVALIDPARAMS;
-  if (flags & DDBLTFAST_DESTCOLORKEY) return DDERR_UNSUPPORTED;
+  // Every check in the order its result takes precedence; the common call passes each at one
+  // branch.
+  if (flags & ~(DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT)) {
+    const DWORD known = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT;
+    return (flags & ~known) ? DDERR_INVALIDPARAMS : DDERR_UNSUPPORTED;
+  }
   Surface* src = From(source);
   if (!src) return DDERR_INVALIDPARAMS;
   if (FaultHit("ddraw.BltFast")) return DDERR_GENERIC;
@@ -643,25 +643,38 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, const RE
   if (!src->Contains(from)) return DDERR_INVALIDRECT;
   const long long right = static_cast<long long>(x) + (from.right - from.left);
   const long long bottom = static_cast<long long>(y) + (from.bottom - from.top);
-  if (right > INT_MAX || bottom > INT_MAX) return DDERR_INVALIDRECT;
-  const RECT to{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right),
-                static_cast<LONG>(bottom)};
-  RECT clip;
-  HRESULT hr = ClipDestination(to, &clip);
-  if (FAILED(hr)) return hr;
-  KeyRange key;
-  if (flags & DDBLTFAST_SRCCOLORKEY) {
-    if (!src->hasSourceKey_) return DDERR_NOCOLORKEY;
-    key = src->SourceKey();
+  if (!clipper_) {
+    // Without a clipper the destination must hold the whole picture, which is then drawn
+    // as asked.
+    if (right > width_ || bottom > height_) return DDERR_INVALIDRECT;
+  } else if (right > INT_MAX || bottom > INT_MAX) {
+    return DDERR_INVALIDRECT;
   }
-  if (Empty(clip) || Empty(from)) return DD_OK;
-  if (src == this) {
-    Draw(src, from, to, clip, false, false, key);
-  } else {
-    // Nothing to stretch, mirror or read back: straight to the row kernels.
-    Changing();
-    CopyOneToOne(src, src->View(), from, to, clip, key);
+  static const KeyRange kNoKey;
+  const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) != 0;
+  if (keyed && !src->hasSourceKey_) return DDERR_NOCOLORKEY;
+  const KeyRange& key = keyed ? src->SourceKey() : kNoKey;
+  RECT part = from;
+  int atX = static_cast<int>(x), atY = static_cast<int>(y);
+  if (clipper_ || src == this) {
+    const RECT to{atX, atY, static_cast<LONG>(right), static_cast<LONG>(bottom)};
+    RECT clip = to;
+    // `to` is not inverted, so the clipper cannot refuse it.
+    if (clipper_) ClipToClipper(to, &clip);
+    if (Empty(clip) || Empty(from)) return DD_OK;
+    if (src == this) {
+      Draw(src, from, to, clip, false, false, key);
+      Drawn();
+      return DD_OK;
+    }
+    part = Part(from, to, clip);
+    atX = clip.left;
+    atY = clip.top;
   }
+  if (Empty(part)) return DD_OK;
+  // Nothing to stretch, mirror or read back: straight to the row kernels.
+  Changing();
+  CopyOneToOne(src, src->View(), part, atX, atY, key);
   Drawn();
   return DD_OK;
 }
@@ -685,13 +698,6 @@ HRESULT Surface::Flip(IDirectDrawSurface7* target, DWORD flags) {
   // The display flips at its vertical blank unless told not to wait for it.
   Show((flags & DDFLIP_NOVSYNC) == 0);
   return DD_OK;
-}
-
-void Surface::Drawn() {
-  // The windowed primary goes to the desktop at once; the display shows the flip chain's
-  // front at its next refresh.
-  if (role_ == Role::Primary) Show(false);
-  if (role_ == Role::Front) drawnUnshown_ = true;
 }
 
 bool Surface::ShowDrawn() {

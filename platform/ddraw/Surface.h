@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <typeinfo>
 
 #include "ddraw/Blitter.h"
 #include "ddraw/Display.h"
@@ -32,8 +33,13 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   enum class Role { Plain, Primary, Front, Back };
 
   static HRESULT Create(const DirectDraw& owner, DDSURFACEDESC2* desc, IDirectDrawSurface7** out);
-  // The surface behind an interface this stand-in handed out; null for anything else.
-  static Surface* From(IDirectDrawSurface7* surface);
+  // The surface behind an interface this stand-in handed out; null for anything else. Surface
+  // is final: comparing the exact type is enough, and cheaper than a cast search. Inline, as
+  // every blit asks it.
+  static Surface* From(IDirectDrawSurface7* surface) {
+    return surface && typeid(*surface) == typeid(Surface) ? static_cast<Surface*>(surface)
+                                                          : nullptr;
+  }
 
   // For the display.
   bool Losable() const { return role_ != Role::Plain || video_; }
@@ -89,9 +95,7 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
     return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
            r.right <= width_ && r.bottom <= height_;
   }
-  PixelView View() const {
-    return PixelView{memory_.get(), pitch_, width_, height_, BytesOf(layout_)};
-  }
+  PixelView View() const { return PixelView{memory_.get(), pitch_, width_, height_, bytes_}; }
   bool Busy() const { return locked_ || dc_ != nullptr; }
   void Paint();  // what new and restored memory holds
   // The memory is about to be written or freed: the host, which may still be showing it as
@@ -99,38 +103,60 @@ class Surface final : public zarn::RefCounted<IDirectDrawSurface7> {
   // ever shown (a flip hands the front's old memory to the back as the new front is shown), so
   // the blits into back buffers and off-screen surfaces ask nothing of the host.
   // The kept runs of its picture go with it.
+  // Inline with the common case first, as every blit and lock calls it.
   void Changing() {
     ForgetRuns();
-    if (role_ == Role::Front || role_ == Role::Primary) host::Get().BeforeChange(memory_.get());
+    if (Shown()) host::Get().BeforeChange(memory_.get());
   }
+  bool Shown() const { return role_ == Role::Front || role_ == Role::Primary; }
   void ForgetRuns() {
     keyedCopies_ = 0;
-    runs_.reset();
+    if (runs_) DropRuns();
   }
+  void DropRuns();
   // The runs of this picture under `key` from its second keyed copy since its memory last
   // changed, so that a picture drawn keyed once costs nothing more; null before, and where
   // runs would not pay.
   const KeptRuns* RunsFor(const KeyRange& key);
   void Describe(DDSURFACEDESC2* desc) const;
   // Made once and again only after what it says changed (the source key, the chain).
-  const DDSURFACEDESC2& Description();
+  const DDSURFACEDESC2& Description() {
+    if (!described_) {
+      Describe(&description_);
+      described_ = true;
+    }
+    return description_;
+  }
   HRESULT Restorable() const;
-  HRESULT ClipDestination(const RECT& asked, RECT* out) const;
+  // The part of `asked` a blit draws; without a clipper `asked` must lie on the surface.
+  HRESULT ClipDestination(const RECT& asked, RECT* out) const {
+    if (clipper_) return ClipToClipper(asked, out);
+    if (!Contains(asked)) return DDERR_INVALIDRECT;
+    *out = asked;
+    return DD_OK;
+  }
+  HRESULT ClipToClipper(const RECT& asked, RECT* out) const;
   // The source key as the blits take it, found again at every change of the key.
   const KeyRange& SourceKey() const { return sourceRange_; }
   void KeyChanged();
   void Draw(Surface* source, RECT from, const RECT& to, const RECT& clip, bool mirrorX,
             bool mirrorY, const KeyRange& key);
-  // The part `clip` of `to` from `from` of `src`, one to one; `other` is the surface src views,
-  // or null for memory of its own (this surface's picture copied aside).
-  void CopyOneToOne(Surface* other, const PixelView& src, const RECT& from, const RECT& to,
-                    const RECT& clip, const KeyRange& key);
-  void Drawn();                   // what the user sees may have changed
+  // Rectangle `part` of `src` to (x, y), one to one; `other` is the surface src views, or null
+  // for memory of its own (this surface's picture copied aside).
+  void CopyOneToOne(Surface* other, const PixelView& src, const RECT& part, int x, int y,
+                    const KeyRange& key);
+  // What the user sees may have changed. The windowed primary goes to the desktop at once;
+  // the display shows the flip chain's front at its next refresh.
+  void Drawn() {
+    if (role_ == Role::Primary) Show(false);
+    if (role_ == Role::Front) drawnUnshown_ = true;
+  }
   void Show(bool paced);          // hands this surface's pixels to the host
   Palette* ShownPalette() const;  // the palette an 8-bit device context draws with
 
   Role role_;
-  Layout layout_;
+  const Layout layout_;
+  const int bytes_;  // a pixel's
   int width_;
   int height_;
   long pitch_;

@@ -124,9 +124,19 @@ void MixRows(const MixJob& job) { VectorRows<16>(job); }
 void MixRows(const MixJob& job) {
   if (job.w <= 0 || job.h <= 0) return;
   if (job.type != 15 && job.type != 16 && job.type != 24 && job.type != 32) return;
-  MixJob j = job;
-  if (j.weight > 256) j.weight = 256;
-  Active().mixRows(j);
+  if (job.weight > 256) {
+    MixJob j = job;
+    j.weight = 256;
+    MixRows(j);
+    return;
+  }
+  // Rows of 16-bit or 32-bit pixels narrower than a 16-byte step go pixel by pixel in every
+  // form: straight there.
+  if (job.type != 24 && job.w * (job.type == 32 ? 4 : 2) < 16) {
+    scalar::MixRows(job);
+    return;
+  }
+  Active().mixRows(job);
 }
 
 }  // namespace zarn::pixels

@@ -13,6 +13,29 @@
 namespace zarn::pixels {
 namespace {
 
+// Short rows: a few overlapping moves, which cost less than a call of memcpy each. Always
+// inline, as the copies of small pictures do little more than this.
+[[gnu::always_inline]] inline void ShortRow(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else if (n > 0) {
+    const uint8_t a = s[0], b = s[n / 2], c = s[n - 1];
+    d[0] = a;
+    d[n / 2] = b;
+    d[n - 1] = c;
+  }
+}
+
 // Pixels [from, w) of every row, one at a time.
 template <int B>
 void KeyedTail(const KeyedJob& j, int from) {
@@ -27,7 +50,8 @@ void KeyedTail(const KeyedJob& j, int from) {
   }
 }
 
-void KeyedTailOf(const KeyedJob& j, int from) {
+// Always inline: narrow keyed copies (particles, glyphs) come straight here.
+[[gnu::always_inline]] inline void KeyedTailOf(const KeyedJob& j, int from) {
   switch (j.bytes) {
     case 1: KeyedTail<1>(j, from); break;
     case 2: KeyedTail<2>(j, from); break;
@@ -151,27 +175,7 @@ void MoveBytes(uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n); }
 
 }  // namespace
 
-// Short rows: a few overlapping moves, which cost less than a call of memcpy each.
-void CopyShortRow(uint8_t* d, const uint8_t* s, size_t n) {
-  if (n >= 8) {
-    uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(d, &a, 8);
-    std::memcpy(d + n - 8, &b, 8);
-  } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(d, &a, 4);
-    std::memcpy(d + n - 4, &b, 4);
-  } else if (n > 0) {
-    const uint8_t a = s[0], b = s[n / 2], c = s[n - 1];
-    d[0] = a;
-    d[n / 2] = b;
-    d[n - 1] = c;
-  }
-}
+void CopyShortRow(uint8_t* d, const uint8_t* s, size_t n) { ShortRow(d, s, n); }
 
 namespace scalar {
 
@@ -246,11 +250,11 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
   if (h <= 0 || rowBytes == 0) return;
   // Rows of a few pixels: the moves every vector form ends in, without passing through them.
   const Kernels& k = Active();
-  if (rowBytes < 16 && k.form != Form::kScalar) {
-    for (int y = 0; y < h; ++y) CopyShortRow(dst + y * dstPitch, src + y * srcPitch, rowBytes);
+  if (rowBytes >= 16 || k.form == Form::kScalar) {
+    k.copyRows(dst, dstPitch, src, srcPitch, rowBytes, h);
     return;
   }
-  k.copyRows(dst, dstPitch, src, srcPitch, rowBytes, h);
+  for (int y = 0; y < h; ++y) ShortRow(dst + y * dstPitch, src + y * srcPitch, rowBytes);
 }
 
 void MoveRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
@@ -278,7 +282,7 @@ void CopyKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
   }
   // Rows of less than 8 bytes go pixel by pixel in every form.
   if (w * bytes < 8) {
-    scalar::CopyKeyed(job);
+    KeyedTailOf(job, 0);
     return;
   }
   Active().copyKeyed[bytes - 1](job);

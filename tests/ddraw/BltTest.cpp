@@ -1,5 +1,6 @@
 // Colour fills, copies, keyed copies, stretches and mirrors through Blt and BltFast, and the
 // rectangle checks that keep every blit inside its surfaces.
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -209,6 +210,64 @@ TEST_F(BltTest, OneToOneCopiesInEveryFormat) {
     ASSERT_EQ(same->Blt(nullptr, src.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
     EXPECT_EQ(Snapshot(same.get()), Snapshot(src.get()));
   }
+}
+
+// BltFast onto a surface without a clipper takes its own short way to the row kernels; a
+// clipper, or Blt, takes the general one. All three give the same pixels and results, at every
+// size up to a few vector steps, from anywhere in the source, to anywhere on the destination,
+// against its edges and past them.
+TEST_F(BltTest, BltFastDrawsAsTheGeneralPathsDo) {
+  constexpr int kW = 20, kH = 18;
+  IDirectDrawClipper* clipper = nullptr;
+  ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+  for (int kind : {8, 555, 565, 24, 32}) {
+    SCOPED_TRACE(kind);
+    // Every third pixel is the key, which on 32 bits differs from it in the fourth byte.
+    const uint32_t key = 0x00123456u & MaskOf(kind);
+    auto src = MakeSurface(dd.get(), kW, kH + 2, kind);
+    Pixels(src.get()).paint([&](int x, int y) {
+      return (x + y) % 3 == 0 ? (kind == 32 ? key | 0xAB000000u : key) : ValueAt(kind, x, y);
+    });
+    DDCOLORKEY ck{key, key};
+    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &ck), DD_OK);
+    auto plain = MakeSurface(dd.get(), kW, kH, kind);
+    auto clipped = MakeSurface(dd.get(), kW, kH, kind);
+    auto general = MakeSurface(dd.get(), kW, kH, kind);
+    ASSERT_EQ(clipped->SetClipper(clipper), DD_OK);
+    for (bool keyed : {false, true})
+      for (int w = 0; w <= 17; ++w)
+        for (int h : {0, 1, 2, 5, 16, 17})
+          for (POINT at : {POINT{0, 0}, POINT{3, 1}, POINT{kW - w, kH - h}, POINT{kW - w + 1, 0},
+                           POINT{0, kH - h + 1}}) {
+            SCOPED_TRACE(testing::Message() << (keyed ? "keyed " : "") << w << "x" << h << " at "
+                                            << at.x << "," << at.y);
+            const RECT from{w % 3, 2 - h % 3, w % 3 + w, 2 - h % 3 + h};
+            const RECT to{at.x, at.y, at.x + w, at.y + h};
+            for (auto* d : {plain.get(), clipped.get(), general.get()})
+              Pixels(d).paint([&](int x, int y) { return ValueAt(kind, y, x); });
+            const auto x = static_cast<DWORD>(at.x), y = static_cast<DWORD>(at.y);
+            const DWORD fast = keyed ? DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT : DDBLTFAST_WAIT;
+            const HRESULT direct = plain->BltFast(x, y, src.get(), &from, fast);
+            const HRESULT viaClipper = clipped->BltFast(x, y, src.get(), &from, fast);
+            RECT asked = to;
+            const HRESULT viaBlt = general->Blt(
+                &asked, src.get(), &from, keyed ? DDBLT_KEYSRC | DDBLT_WAIT : DDBLT_WAIT, nullptr);
+            const bool inside = to.right <= kW && to.bottom <= kH;
+            ASSERT_EQ(direct, inside ? DD_OK : DDERR_INVALIDRECT);
+            ASSERT_EQ(viaBlt, direct);
+            ASSERT_EQ(viaClipper, DD_OK);
+            const Grid drawn = Snapshot(plain.get());
+            ASSERT_EQ(Snapshot(general.get()), drawn);
+            // Past an edge the clipper draws what lies on the surface.
+            const int shownW = std::min(w, kW - at.x), shownH = std::min(h, kH - at.y);
+            if (!inside && shownW > 0 && shownH > 0) {
+              const RECT cut{from.left, from.top, from.left + shownW, from.top + shownH};
+              ASSERT_EQ(plain->BltFast(x, y, src.get(), &cut, fast), DD_OK);
+            }
+            ASSERT_EQ(Snapshot(clipped.get()), Snapshot(plain.get()));
+          }
+  }
+  clipper->Release();
 }
 
 TEST_F(BltTest, SourceKeysLeaveOutTheirRangeInEveryFormat) {

@@ -555,6 +555,53 @@ TEST_F(Surface, ClipBlitMovesTheSourceByWhatTheDestinationCut) {
   EXPECT_EQ(source.ClipBlit(nullptr, &x, &y, &r), 0);
 }
 
+// ClipBlit answers at once where nothing is cut and cuts by the general rule elsewhere; both
+// give the same result and rectangles, from any source rectangle up to a few vector steps
+// wide, at and across every side of both clips, clips that reach past their surfaces included.
+TEST_F(Surface, ClipBlitAnswersAsTheGeneralRuleDoes) {
+  struct Probe : ZarnSurface {
+    using ZarnSurface::ClipBlitCut;
+  };
+  Probe source, dest;
+  ASSERT_EQ(source.Create(screen.get(), 20, 19, 1), DD_OK);
+  ASSERT_EQ(dest.Create(screen.get(), 24, 22, 1), DD_OK);
+  const RECT sourceClips[] = {{0, 0, 20, 19}, {2, 1, 15, 14}, {-3, -2, 40, 30}};
+  const RECT destClips[] = {{0, 0, 24, 22}, {4, 3, 19, 17}, {-5, -1, 30, 50}};
+  int cut = 0, whole = 0;
+  for (const RECT& sc : sourceClips)
+    for (const RECT& dc : destClips) {
+      // Written straight in, as GetClipRect lets a caller do: they may reach past the surfaces.
+      *source.GetClipRect() = sc;
+      *dest.GetClipRect() = dc;
+      const RECT area = ClipArea(dc, 24, 22);
+      for (int w = 0; w <= 17; ++w)
+        for (int h : {0, 1, 2, 7, 16, 17})
+          for (int left : {-1, 0, 1, 2, 3, 20 - w, 21 - w})
+            for (int x : {-1, 0, 3, 4, 5, 14, int(area.right) - w, int(area.right) - w + 1})
+              for (int y : {-1, 0, 3, 4, int(area.bottom) - h, int(area.bottom) - h + 1}) {
+                const RECT in{left, 1, left + w, 1 + h};
+                RECT fastRect = in, cutRect = in;
+                int fastX = x, fastY = y, cutX = x, cutY = y;
+                const int fast = source.ClipBlit(&dest, &fastX, &fastY, &fastRect);
+                const int general = source.ClipBlitCut(&dest, &cutX, &cutY, &cutRect);
+                ASSERT_EQ(fast, general) << w << "x" << h << " from " << left << " at " << x << ","
+                                         << y << " clips " << sc.left << "," << dc.left;
+                ASSERT_EQ(fastX, cutX);
+                ASSERT_EQ(fastY, cutY);
+                ASSERT_EQ(fastRect.left, cutRect.left);
+                ASSERT_EQ(fastRect.top, cutRect.top);
+                ASSERT_EQ(fastRect.right, cutRect.right);
+                ASSERT_EQ(fastRect.bottom, cutRect.bottom);
+                const bool moved = cutX != x || cutY != y || cutRect.left != in.left ||
+                                   cutRect.right != in.right || cutRect.bottom != in.bottom;
+                (fast && !moved ? whole : cut) += 1;
+              }
+    }
+  // Both ways were taken.
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(cut, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Alpha masks
 // ---------------------------------------------------------------------------------------------
