@@ -180,6 +180,23 @@ close_with_escape() {
   [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS" "$OUT"
 }
 
+# close_window_with_escape: as close_with_escape, by Escape to the program's window as it is
+# at each try. The toolkit may replace the window it first made (to give its renderer another
+# visual), and on a loaded machine a check can find the first one before that: a key sent to
+# it is lost, so the window is looked up again and the key sent again.
+close_window_with_escape() {
+  local try w
+  for ((try = 0; try < 4; try++)); do
+    w=$(xdotool search --pid "$PROGRAM_PID" 2>/dev/null | tail -n 1)
+    [ -n "$w" ] && WINDOW=$w
+    focus_window
+    xdotool key --window "$WINDOW" Escape 2>/dev/null
+    wait_for_exit "$PROGRAM_PID" 5 >/dev/null && break
+  done
+  [ -z "$PROGRAM_PID" ] || fail "the program did not end" "$OUT"
+  [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS" "$OUT"
+}
+
 # expect_one_shutdown: the program's output says ShutdownGame ran exactly once.
 expect_one_shutdown() {
   [ "$(grep -c '^shutdown$' "$OUT")" -eq 1 ] || fail "ShutdownGame did not run once" "$OUT"

@@ -49,12 +49,10 @@ for ((i = 0; i < 600; i++)); do
   sleep 0.1
 done
 [ -n "$WINDOW" ] || fail "no window within a minute" "$OUT"
-focus_window
-close_with_escape --window "$WINDOW"
+close_window_with_escape
 expect_one_shutdown
 
 OUT=$first_out PROGRAM_PID=$first_pid WINDOW=$first_window
-focus_window
-close_with_escape --window "$WINDOW"
+close_window_with_escape
 expect_one_shutdown
 echo "ok"
